@@ -1,0 +1,36 @@
+// The data generator: each writer turns sources from data/src into files of
+// the game folder, in the game's own formats. Output is reproducible: the same
+// sources give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+using bytes = std::vector<uint8_t>;
+
+struct context {
+  std::filesystem::path sources;  // data/src
+  std::filesystem::path output;   // the game folder
+};
+
+// Registers a writer; writers run in order of `rank`, then name.
+struct writer {
+  writer(std::string name, int rank, std::function<void(const context&)> run);
+};
+
+bytes readfile(const std::filesystem::path& path);
+std::string readtext(const std::filesystem::path& path);
+void writefile(const context& c, const std::string& name, const bytes& data);
+
+void putle16(bytes& b, uint16_t v);
+void putle32(bytes& b, uint32_t v);
+
+// Ends the generator with a message naming the source and line.
+[[noreturn]] void fail(const std::string& message);
+
+}  // namespace datagen

@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "datagen.h"
+
+namespace datagen {
+namespace {
+
+struct entry {
+  std::string name;
+  int rank;
+  std::function<void(const context&)> run;
+};
+
+std::vector<entry>& registry() {
+  static std::vector<entry> writers;
+  return writers;
+}
+
+}  // namespace
+
+writer::writer(std::string name, int rank, std::function<void(const context&)> run) {
+  registry().push_back({std::move(name), rank, std::move(run)});
+}
+
+bytes readfile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read " + path.string());
+  return bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string readtext(const std::filesystem::path& path) {
+  bytes b = readfile(path);
+  return std::string(b.begin(), b.end());
+}
+
+void writefile(const context& c, const std::string& name, const bytes& data) {
+  std::filesystem::path path = c.output / name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  if (!out) fail("cannot write " + path.string());
+}
+
+void putle16(bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void putle32(bytes& b, uint32_t v) {
+  putle16(b, static_cast<uint16_t>(v));
+  putle16(b, static_cast<uint16_t>(v >> 16));
+}
+
+void fail(const std::string& message) { throw std::runtime_error(message); }
+
+}  // namespace datagen
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: vortag-datagen SOURCES OUTPUT\n";
+    return 2;
+  }
+  datagen::context c{argv[1], argv[2]};
+  try {
+    std::filesystem::create_directories(c.output);
+    auto writers = datagen::registry();
+    std::sort(writers.begin(), writers.end(), [](const auto& a, const auto& b) {
+      return a.rank != b.rank ? a.rank < b.rank : a.name < b.name;
+    });
+    for (const auto& w : writers) w.run(c);
+  } catch (const std::exception& e) {
+    std::cerr << "vortag-datagen: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
