@@ -1,0 +1,23 @@
+// Replay files (".rpl"): the game setup, the raced track and the recorded
+// inputs, back to back. The simulation is driven by the inputs alone, so these
+// three rebuild the whole race.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace race::replayfile {
+
+constexpr uint32_t headerbytes = 26;     // the gamesetup
+constexpr uint32_t trackbytes = 1802;    // the trackblock
+constexpr uint32_t logoffset = headerbytes + trackbytes;  // 1828
+constexpr uint16_t maxticks = 12000;     // the inputlog's capacity
+constexpr uint32_t maxfilebytes = logoffset + maxticks;   // 13828
+
+// Why a replay image (a whole file's bytes) cannot be played, or nullptr when
+// it can: the length must be its tick count + 1828, the tick count at most
+// 12000, the rate 10 or 20, the opponent 0 to 6, and the track must hold only
+// codes the race can look up, with every filler next to its owner.
+const char* checkreplay(std::span<const uint8_t> image);
+
+}  // namespace race::replayfile
