@@ -1,0 +1,4 @@
+#include "platform/machinestate.h"
+namespace pc {
+void bootdos(machine&) {}
+}  // namespace pc

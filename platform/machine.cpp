@@ -1,0 +1,67 @@
+// Booting machines and choosing the current one.
+#include "platform/machine.h"
+
+#include <cstdlib>
+
+#include "platform/machinestate.h"
+
+namespace pc {
+namespace {
+
+machine* active = nullptr;
+
+std::unique_ptr<machine> boot(const machineoptions& options) {
+  auto m = std::make_unique<machine>();
+  m->options = options;
+  m->memory = std::make_unique<std::array<uint8_t, memorysize>>();
+  m->dos.gamedir = options.gamedir.empty() ? std::filesystem::current_path() : options.gamedir;
+  if (options.backend == backendkind::sdl) m->host = makesdl(*m);
+  if (!m->host) m->host = makeheadless(*m);
+  machine* previous = active;
+  active = m.get();  // the devices' boot code writes through pc::ram()
+  bootbios(*m);
+  bootvideo(*m);
+  bootdos(*m);
+  active = previous;
+  return m;
+}
+
+}  // namespace
+
+scopedmachine::scopedmachine(const machineoptions& options) : owned(boot(options)), previous(active) {
+  active = owned.get();
+}
+
+scopedmachine::~scopedmachine() {
+  if (active == owned.get()) active = previous;
+}
+
+void scopedmachine::makecurrent() { active = owned.get(); }
+
+machine& current() {
+  if (!active) {
+    static std::unique_ptr<machine> fallback;
+    fallback = boot({});
+    active = fallback.get();
+  }
+  return *active;
+}
+
+machineoptions optionsfromenvironment() {
+  machineoptions options;
+  const char* backend = std::getenv("VORTAG_BACKEND");
+  std::string name = backend ? backend : "sdl";
+  options.backend = name == "headless" ? backendkind::headless : backendkind::sdl;
+  if (const char* script = std::getenv("VORTAG_SCRIPT")) options.script = script;
+  if (const char* shots = std::getenv("VORTAG_SHOTS")) options.shots = shots;
+  return options;
+}
+
+uint32_t biosticks() {
+  safepoint();
+  return peek32(farptr(biosdata, bda::ticks));
+}
+
+uint64_t clockticks() { return current().host->now(); }
+
+}  // namespace pc

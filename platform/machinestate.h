@@ -1,0 +1,155 @@
+// Inside the machine: the state of every device, gathered in one object so a
+// fresh machine is a fresh PC. Only the platform's own files include this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cpu.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+
+namespace pc {
+
+// What a host provides: a clock, a way to wait, input and a screen.
+struct backend {
+  virtual ~backend() = default;
+  virtual uint64_t now() = 0;                    // timer input clocks since boot
+  virtual void waituntil(uint64_t clock) = 0;    // sleep or advance virtual time
+  virtual void framepresented() = 0;             // the display drivers finished a frame
+  virtual void poll() = 0;                       // take host or scripted input
+  virtual bool realtime() const = 0;
+};
+
+struct picstate {
+  uint8_t mask = 0;        // port 21h
+  uint8_t request = 0;     // pending IRQ lines
+  uint8_t inservice = 0;   // delivered, not yet ended
+};
+
+struct timerstate {
+  uint32_t count = 0x10000;       // channel 0 reload value
+  uint64_t periodstart = 0;       // clock at the last channel-0 expiry
+  uint8_t command = 0x36;         // last mode byte of channel 0
+  bool lowbyte = true;            // next count write is the low byte
+  uint8_t pendinglow = 0;
+  uint8_t latchhigh = 0;
+  bool latched = false;
+  bool readlow = true;
+  uint16_t latch = 0;
+  uint8_t port61 = 0;             // speaker gate and keyboard acknowledge
+};
+
+struct keyboardstate {
+  std::deque<uint8_t> queue;      // scan codes still inside the keyboard
+  uint8_t data = 0;               // port 60h
+  bool full = false;              // port 60h holds an unread byte
+  uint8_t typematickey = 0;       // held key that repeats (0 = none)
+  bool typematicextended = false;
+  uint64_t nextrepeat = 0;
+  bool extendedprefix = false;    // the BIOS handler saw E0h
+};
+
+struct mousestate {
+  int32_t x = 0, y = 0;           // position in driver coordinates
+  int16_t minx = 0, maxx = 639, miny = 0, maxy = 199;
+  int16_t mickeyx = 8, mickeyy = 16;  // mickeys per 8 pixels
+  uint8_t buttons = 0;
+  bool present = true;
+};
+
+struct joystickstate {
+  std::array<uint16_t, 4> axes{};     // polls the one-shot stays high
+  uint8_t buttons = 0;                // bit set = pressed (port shows it low)
+  uint32_t pollssincewrite = 0xFFFFFFFFu;
+  bool connected = false;             // without a stick every bit reads high
+};
+
+struct videostate {
+  uint8_t mode = 3;
+  std::array<std::array<uint8_t, 3>, 256> dac{};
+  std::array<uint8_t, 17> palette{};  // 16 palette registers and the overscan
+  uint8_t border = 0;
+  uint8_t dacwrite = 0, dacread = 0, dacphase = 0;
+  uint32_t statuspolls = 0;
+  uint8_t crtindex = 0, herculesmode = 0, herculesconfig = 0;
+  std::string pendingline;            // text not yet mirrored to the host
+};
+
+struct openfile {
+  int fd = -1;
+  std::string name;
+};
+
+struct searchstate {
+  std::vector<std::filesystem::path> matches;
+  size_t next = 0;
+};
+
+struct memoryblock {
+  uint16_t segment = 0;
+  uint16_t paragraphs = 0;
+};
+
+struct dosstate {
+  std::filesystem::path gamedir;
+  std::map<uint16_t, openfile> files;  // handles from 5 on
+  std::vector<searchstate> searches;   // indexed by the id kept in the DTA
+  std::map<std::string, uint8_t> attributes;  // host path -> hidden/system/read-only bits
+  farptr dta;
+  std::vector<memoryblock> blocks;     // sorted by segment
+  int injectederrors = 0;              // file operations still to fail with "drive not ready"
+};
+
+struct machine {
+  machineoptions options;
+  std::unique_ptr<std::array<uint8_t, memorysize>> memory;
+  std::unique_ptr<backend> host;
+  bool interruptflag = true;
+  int foreignstack = 0;    // depth of services running handlers on their own stack
+  int deliverydepth = 0;
+  picstate pic;
+  timerstate timer;
+  keyboardstate keyboard;
+  mousestate mouse;
+  joystickstate joystick;
+  videostate video;
+  dosstate dos;
+};
+
+// Device entry points the core calls.
+void bootbios(machine& m);        // vectors, data area, default handlers
+void bootdos(machine& m);
+void bootvideo(machine& m);
+uint8_t timerin(machine& m, uint16_t port);
+void timerout(machine& m, uint16_t port, uint8_t value);
+void timerupdate(machine& m);     // raise IRQ0 when the channel-0 period has passed
+uint64_t timernextdue(machine& m);
+uint8_t keyboardin(machine& m, uint16_t port);
+void keyboardupdate(machine& m);  // load the next scan code, typematic repeats
+uint8_t videoin(machine& m, uint16_t port);
+void videoout(machine& m, uint16_t port, uint8_t value);
+uint8_t gameportin(machine& m);
+void gameportout(machine& m);
+void raiseirq(machine& m, int irq);
+void picout(machine& m, uint16_t port, uint8_t value);
+uint8_t picin(machine& m, uint16_t port);
+
+// Host backends.
+std::unique_ptr<backend> makeheadless(machine& m);
+std::unique_ptr<backend> makesdl(machine& m);  // nullptr when no display can be opened
+
+// Runs handlers of pending IRQs while an emulated service is busy on its own stack.
+struct foreignstackscope {
+  explicit foreignstackscope(machine& m) : m(m) { ++m.foreignstack; }
+  ~foreignstackscope() { --m.foreignstack; }
+  machine& m;
+};
+
+}  // namespace pc

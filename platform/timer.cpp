@@ -1,0 +1,72 @@
+// The interval timer: channel 0 drives IRQ0 at 1193182 Hz / count; port 61h
+// holds the speaker gate. Time comes from the backend's clock.
+#include "platform/machinestate.h"
+
+namespace pc {
+
+void timerupdate(machine& m) {
+  uint64_t now = m.host->now();
+  uint64_t elapsed = now - m.timer.periodstart;
+  if (elapsed < m.timer.count) return;
+  // The controller latches one request however many periods went by.
+  m.timer.periodstart += elapsed - elapsed % m.timer.count;
+  raiseirq(m, 0);
+}
+
+uint64_t timernextdue(machine& m) { return m.timer.periodstart + m.timer.count; }
+
+namespace {
+
+uint16_t currentcount(machine& m) {
+  uint64_t elapsed = m.host->now() - m.timer.periodstart;
+  return static_cast<uint16_t>(m.timer.count - elapsed % m.timer.count);
+}
+
+void setcount(machine& m, uint32_t count) {
+  m.timer.count = count == 0 ? 0x10000 : count;
+  m.timer.periodstart = m.host->now();
+}
+
+}  // namespace
+
+void timerout(machine& m, uint16_t port, uint8_t value) {
+  timerstate& t = m.timer;
+  if (port == 0x61) {
+    t.port61 = value;
+  } else if (port == 0x43) {
+    if ((value >> 6) != 0) return;  // only channel 0 matters here
+    if ((value & 0x30) == 0) {      // counter latch
+      t.latch = currentcount(m);
+      t.latched = true;
+      t.readlow = true;
+    } else {
+      t.command = value;
+      t.lowbyte = true;
+    }
+  } else if (port == 0x40) {
+    uint8_t access = (t.command >> 4) & 3;
+    if (access == 1) {
+      setcount(m, value);
+    } else if (access == 2) {
+      setcount(m, static_cast<uint32_t>(value) << 8);
+    } else if (t.lowbyte) {
+      t.pendinglow = value;
+      t.lowbyte = false;
+    } else {
+      setcount(m, t.pendinglow | (static_cast<uint32_t>(value) << 8));
+      t.lowbyte = true;
+    }
+  }
+}
+
+uint8_t timerin(machine& m, uint16_t port) {
+  timerstate& t = m.timer;
+  if (port != 0x40) return 0xFF;
+  uint16_t value = t.latched ? t.latch : currentcount(m);
+  uint8_t result = t.readlow ? static_cast<uint8_t>(value) : static_cast<uint8_t>(value >> 8);
+  if (!t.readlow) t.latched = false;
+  t.readlow = !t.readlow;
+  return result;
+}
+
+}  // namespace pc
