@@ -1,0 +1,200 @@
+#include "engine/fixmath.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/divide.h"
+
+namespace engine::fixmath {
+namespace {
+
+struct fixmathstate {
+  std::array<int16_t, 257> sines{};
+  std::array<uint8_t, 257> atans{};
+  projection view{};
+
+  fixmathstate() {
+    for (int i = 0; i <= 256; ++i) {
+      sines[i] = static_cast<int16_t>(std::lround(16384.0 * std::sin(2 * std::numbers::pi * i / 1024)));
+      atans[i] = static_cast<uint8_t>(std::lround(std::atan(i / 256.0) * 1024 / (2 * std::numbers::pi)));
+    }
+  }
+};
+
+fixmathstate state;
+
+uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -static_cast<int32_t>(v) : v); }
+
+// A product of a fixed14 factor, shifted back arithmetically.
+int16_t scaled(int16_t a, int16_t b) {
+  if (a == 0 || b == 0) return 0;
+  return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14);
+}
+
+int16_t wrap(int32_t v) { return static_cast<int16_t>(v); }
+
+// One screen coordinate: centre plus or minus P / z, clamped to +-32000.
+// `towardspositive` says which way the point lies on the screen axis.
+int16_t projectaxis(int16_t centre, uint32_t product, int16_t z, bool towardspositive) {
+  const int16_t clamp = towardspositive ? offscreen : -offscreen;
+  if (static_cast<uint32_t>(z) <= product >> 15) return clamp;
+  const int32_t q = static_cast<int32_t>(product / static_cast<uint32_t>(z));
+  const int32_t sum = towardspositive ? centre + q : centre - q;
+  if (sum > INT16_MAX || sum < INT16_MIN) return clamp;
+  return static_cast<int16_t>(sum);
+}
+
+}  // namespace
+
+const std::array<int16_t, 257>& sinetable() { return state.sines; }
+const std::array<uint8_t, 257>& atantable() { return state.atans; }
+
+fixed14 sine(angle a) {
+  const int low = a & 0xff;
+  switch ((a >> 8) & 3) {
+    case 0: return state.sines[low];
+    case 1: return state.sines[256 - low];
+    case 2: return static_cast<fixed14>(-state.sines[low]);
+    default: return static_cast<fixed14>(-state.sines[256 - low]);
+  }
+}
+
+fixed14 cosine(angle a) { return sine(static_cast<angle>(a + 256)); }
+
+int16_t fixmul(int16_t a, int16_t b) {
+  return static_cast<int16_t>((static_cast<int32_t>(a) * b + 8192) >> 14);
+}
+
+angle polarangle(int16_t a, int16_t b) {
+  const uint16_t ma = magnitude(a), mb = magnitude(b);
+  int t;
+  if (ma == mb) {
+    if (ma == 0) return 0;
+    t = 128;
+  } else {
+    const uint16_t lo = ma < mb ? ma : mb, hi = ma < mb ? mb : ma;
+    const uint16_t ratio = divide::udiv(static_cast<uint32_t>(lo) << 16, hi);
+    t = state.atans[(ratio >> 8) + ((ratio & 0xff) >= 128 ? 1 : 0)];
+  }
+  const bool steep = ma <= mb;  // the equal case folds like |a| < |b|
+  if (a >= 0 && b >= 0) return static_cast<angle>(steep ? t : 256 - t);
+  if (a >= 0) return static_cast<angle>(steep ? 512 - t : 256 + t);
+  if (b >= 0) return static_cast<angle>(steep ? -t : t - 256);
+  return static_cast<angle>(steep ? t - 512 : -t - 256);
+}
+
+uint16_t length2d(int16_t a, int16_t b) {
+  int t = polarangle(a, b);
+  if (t < 0) t = -t;
+  if (t >= 256) t = 512 - t;
+  const angle at = static_cast<angle>(t);
+  if (t <= 128) return divide::udiv(static_cast<uint32_t>(magnitude(b)) * 16384, static_cast<uint16_t>(cosine(at)));
+  return divide::udiv(static_cast<uint32_t>(magnitude(a)) * 16384, static_cast<uint16_t>(sine(at)));
+}
+
+uint16_t length3d(const vector3& v) {
+  return length2d(static_cast<int16_t>(length2d(v.x, v.y)), v.z);
+}
+
+void rotatevector(const vector3& v, const matrix3& m, vector3& out) {
+  const fixed14* e = m.m;
+  out.x = wrap(scaled(e[0], v.x) + scaled(e[3], v.y) + scaled(e[6], v.z));
+  out.y = wrap(scaled(e[1], v.x) + scaled(e[4], v.y) + scaled(e[7], v.z));
+  out.z = wrap(scaled(e[2], v.x) + scaled(e[5], v.y) + scaled(e[8], v.z));
+}
+
+void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      int32_t sum = 0;
+      for (int k = 0; k < 3; ++k) sum += scaled(a.m[3 * r + k], b.m[3 * k + c]);
+      out.m[3 * r + c] = wrap(sum);
+    }
+}
+
+void transposematrix(const matrix3& m, matrix3& out) {
+  if (&out == &m) {
+    std::swap(out.m[1], out.m[3]);
+    std::swap(out.m[2], out.m[6]);
+    std::swap(out.m[5], out.m[7]);
+    return;
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) out.m[3 * r + c] = m.m[3 * c + r];
+}
+
+void rotationx(matrix3& m, angle a) {
+  const fixed14 c = cosine(a), s = sine(a);
+  m = {{one, 0, 0, 0, c, s, 0, static_cast<fixed14>(-s), c}};
+}
+
+void rotationy(matrix3& m, angle a) {
+  const fixed14 c = cosine(a), s = sine(a);
+  m = {{c, 0, static_cast<fixed14>(-s), 0, one, 0, s, 0, c}};
+}
+
+void rotationz(matrix3& m, angle a) {
+  const fixed14 c = cosine(a), s = sine(a);
+  m = {{c, s, 0, static_cast<fixed14>(-s), c, 0, 0, 0, one}};
+}
+
+projection currentprojection() { return state.view; }
+
+void setfieldofview(int16_t horizontaldegrees, int16_t verticaldegrees, int16_t width, int16_t height) {
+  projection& v = state.view;
+  auto toangle = [](int16_t degrees) { return static_cast<angle>(degrees * 2048 / 360 / 2); };
+  v.horizontal = toangle(horizontaldegrees);
+  v.halfwidth = static_cast<int16_t>(width / 2);
+  v.halfheight = static_cast<int16_t>(height / 2);
+  v.centrex = static_cast<int16_t>(v.originx + v.halfwidth);
+  v.centrey = static_cast<int16_t>(v.originy + v.halfheight);
+  auto factor = [](angle a, int16_t half) {
+    const uint32_t product = static_cast<uint32_t>(static_cast<uint16_t>(cosine(a))) * static_cast<uint16_t>(half);
+    return divide::udiv(product, static_cast<uint16_t>(sine(a)));
+  };
+  v.kx = factor(v.horizontal, v.halfwidth);
+  if (verticaldegrees != 0) {
+    v.vertical = toangle(verticaldegrees);
+    v.ky = factor(v.vertical, v.halfheight);
+  } else {
+    v.ky = static_cast<uint16_t>(v.kx - (v.kx >> 3) - (v.kx >> 4));
+    v.vertical = polarangle(static_cast<int16_t>(v.ky), v.halfheight);
+  }
+}
+
+screenpoint projectpoint(const vector3& p) {
+  if (p.z < 1) return {behindcamera, behindcamera};
+  const projection& v = state.view;
+  const uint32_t px = static_cast<uint32_t>(magnitude(p.x)) * v.kx;
+  const uint32_t py = static_cast<uint32_t>(magnitude(p.y)) * v.ky;
+  // Screen y grows downward: a point above the axis goes up the screen.
+  return {projectaxis(v.centrex, px, p.z, p.x >= 0), projectaxis(v.centrey, py, p.z, p.y < 0)};
+}
+
+uint16_t scalex(uint16_t v, uint16_t d) {
+  return divide::udiv(static_cast<uint32_t>(state.view.kx) * v, d);
+}
+
+void pointatz(const vector3& p1, const vector3& p2, vector3& out, int16_t z) {
+  int16_t n = wrap(z - p2.z);
+  int16_t m = wrap(p1.z - p2.z);
+  if (m < 0) {  // the depth difference overflowed a signed word
+    m = static_cast<int16_t>(static_cast<uint16_t>(m) >> 1);
+    n = static_cast<int16_t>(static_cast<uint16_t>(n) >> 1);
+  }
+  const int16_t dx = wrap(p1.x - p2.x), dy = wrap(p1.y - p2.y);
+  const int16_t x = wrap(divide::sdiv(static_cast<int32_t>(dx) * n, m) + p2.x);
+  const int16_t y = wrap(divide::sdiv(static_cast<int32_t>(dy) * n, m) + p2.y);
+  out = {x, y, z};
+}
+
+void sortbykey(int16_t count, int16_t* keys, int16_t* values) {
+  for (int gap = count / 2; gap > 0; gap /= 2)
+    for (int i = gap; i < count; ++i)
+      for (int j = i - gap; j >= 0 && keys[j + gap] > keys[j]; j -= gap) {
+        std::swap(keys[j], keys[j + gap]);
+        std::swap(values[j], values[j + gap]);
+      }
+}
+
+}  // namespace engine::fixmath

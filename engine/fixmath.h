@@ -1,0 +1,81 @@
+// The game's integer arithmetic: angles in 1024ths of a turn, sines from one
+// quarter-wave table, the fixed14 product, lengths without square roots, the
+// polar angle of a vector, 3x3 rotations, the perspective projection and the
+// painter's depth sort. Everything here is bit-exact: replays depend on it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace engine::fixmath {
+
+using angle = int16_t;    // 1024 units a full turn, 256 = 90 degrees
+using fixed14 = int16_t;  // 16384 = 1.0
+
+constexpr fixed14 one = 16384;
+
+struct vector3 {
+  int16_t x, y, z;
+};
+static_assert(sizeof(vector3) == 6);
+
+// Nine fixed14 words, row by row; vectors are multiplied as row vectors.
+struct matrix3 {
+  fixed14 m[9];
+};
+static_assert(sizeof(matrix3) == 18);
+
+struct screenpoint {
+  int16_t x, y;
+};
+
+// A point behind the camera projects to this mark in both coordinates.
+constexpr int16_t behindcamera = static_cast<int16_t>(0x8000);
+constexpr int16_t offscreen = 32000;
+
+// Quarter wave: entry i = round(16384 sin(2 pi i / 1024)), i = 0..256.
+const std::array<int16_t, 257>& sinetable();
+// Entry i = round(atan(i / 256) * 1024 / (2 pi)), i = 0..256.
+const std::array<uint8_t, 257>& atantable();
+
+fixed14 sine(angle a);
+fixed14 cosine(angle a);
+int16_t fixmul(int16_t a, int16_t b);  // rounded fixed14 product
+
+// Direction of (a, b) from the +b axis towards +a, -512 to +512.
+angle polarangle(int16_t a, int16_t b);
+uint16_t length2d(int16_t a, int16_t b);
+uint16_t length3d(const vector3& v);
+
+// out = v * m; out must not be v.
+void rotatevector(const vector3& v, const matrix3& m, vector3& out);
+// out = a * b; out must be neither a nor b.
+void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out);
+void transposematrix(const matrix3& m, matrix3& out);  // out may be m
+void rotationx(matrix3& m, angle a);
+void rotationy(matrix3& m, angle a);
+void rotationz(matrix3& m, angle a);
+
+// The view: screen origin, half sizes, centre, scale factors and view angles.
+struct projection {
+  int16_t originx, originy;
+  int16_t halfwidth, halfheight;
+  int16_t centrex, centrey;
+  uint16_t kx, ky;
+  angle horizontal, vertical;
+};
+projection currentprojection();
+
+// vertical 0 derives the vertical factor from the horizontal one.
+void setfieldofview(int16_t horizontaldegrees, int16_t verticaldegrees, int16_t width, int16_t height);
+screenpoint projectpoint(const vector3& p);
+uint16_t scalex(uint16_t v, uint16_t d);  // kx * v / d
+
+// The point of the segment p1-p2 at depth z; p1 is the deeper point.
+void pointatz(const vector3& p1, const vector3& p2, vector3& out, int16_t z);
+
+// Sorts both arrays by the keys, largest first (Shell sort).
+void sortbykey(int16_t count, int16_t* keys, int16_t* values);
+
+}  // namespace engine::fixmath
