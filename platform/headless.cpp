@@ -1,30 +1,164 @@
 // The headless backend: virtual time that moves only at idle points and
-// presented frames, so runs are deterministic and no wait can spin.
+// presented frames, so runs are deterministic and no wait can spin; input
+// comes from a script (see docs/platform.md) and screens go to PNG files.
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/input.h"
 #include "platform/machinestate.h"
+#include "platform/video.h"
 
 namespace pc {
 namespace {
 
 constexpr uint64_t frameclocks = timerinputhz / 70;
+constexpr uint64_t scripttick = timerinputhz / 100;
+constexpr uint64_t holdticks = 5;  // how long "key" and "click" hold their button
+constexpr uint64_t quietlimit = uint64_t{timerinputhz} * 3600;
+
+struct scriptline {
+  uint64_t at;  // virtual time at which it runs
+  std::function<void()> action;
+};
+
+[[noreturn]] void scriptfault(int number, const std::string& text) {
+  throw std::runtime_error("script line " + std::to_string(number) + ": " + text);
+}
+
+uint16_t keyargument(std::istringstream& words, int number) {
+  std::string name;
+  words >> name;
+  uint16_t key = keynamed(name);
+  if (!key) scriptfault(number, "unknown key \"" + name + "\"");
+  return key;
+}
+
+uint8_t buttonargument(std::istringstream& words, int number) {
+  std::string name;
+  words >> name;
+  if (name == "left") return 1;
+  if (name == "right") return 2;
+  scriptfault(number, "mouse button must be left or right");
+}
+
+long numberargument(std::istringstream& words, int number, long low, long high) {
+  long value;
+  if (!(words >> value) || value < low || value > high)
+    scriptfault(number, "expected a number from " + std::to_string(low) + " to " + std::to_string(high));
+  return value;
+}
 
 class headless : public backend {
  public:
-  explicit headless(machine&) {}
+  explicit headless(machine& m) : m(m) {
+    if (!m.options.script.empty()) load(m.options.script);
+  }
   uint64_t now() override { return clock; }
   void waituntil(uint64_t target) override {
+    if (next < script.size() && script[next].at > clock) target = std::min(target, script[next].at);
     if (target > clock) clock = target;
+    if (clock - lastinput > quietlimit) {
+      std::fputs("headless: no input for an hour of virtual time, ending\n", stderr);
+      terminate(3);
+    }
   }
   void framepresented() override { clock += frameclocks; }
-  void poll() override {}
+  void poll() override {
+    while (next < script.size() && script[next].at <= clock) {
+      lastinput = clock;
+      script[next++].action();
+    }
+  }
   bool realtime() const override { return false; }
 
  private:
+  void load(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read the script " + file);
+    std::string line;
+    uint64_t at = 0;
+    for (int number = 1; std::getline(in, line); ++number) parse(line, number, at);
+  }
+
+  void add(uint64_t at, std::function<void()> action) { script.push_back({at, std::move(action)}); }
+
+  void parse(const std::string& line, int number, uint64_t& at) {
+    std::istringstream words(line);
+    std::string command;
+    if (!(words >> command) || command[0] == '#') return;
+    if (command == "wait") {
+      at += static_cast<uint64_t>(numberargument(words, number, 0, 100000000)) * scripttick;
+    } else if (command == "press" || command == "release") {
+      uint16_t key = keyargument(words, number);
+      add(at, command == "press" ? std::function<void()>([key] { presskey(key); })
+                                 : std::function<void()>([key] { releasekey(key); }));
+    } else if (command == "key") {
+      uint16_t key = keyargument(words, number);
+      add(at, [key] { presskey(key); });
+      at += holdticks * scripttick;
+      add(at, [key] { releasekey(key); });
+    } else if (command == "type") {
+      std::string text = line.substr(line.find("type") + 4);
+      if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      add(at, [text] { typetext(text); });
+    } else if (command == "mouse") {
+      long x = numberargument(words, number, -32768, 32767);
+      long y = numberargument(words, number, -32768, 32767);
+      add(at, [x, y] { setmouseposition(static_cast<int>(x), static_cast<int>(y)); });
+    } else if (command == "mousedown" || command == "mouseup") {
+      uint8_t button = buttonargument(words, number);
+      bool down = command == "mousedown";
+      add(at, [this, button, down] { setmousebuttons(down ? m.mouse.buttons | button : m.mouse.buttons & ~button); });
+    } else if (command == "click") {
+      uint8_t button = buttonargument(words, number);
+      add(at, [this, button] { setmousebuttons(m.mouse.buttons | button); });
+      at += holdticks * scripttick;
+      add(at, [this, button] { setmousebuttons(m.mouse.buttons & ~button); });
+    } else if (command == "joystick") {
+      std::string axis;
+      words >> axis;
+      int index = axis == "x" ? 0 : axis == "y" ? 1 : -1;
+      if (index < 0) scriptfault(number, "joystick axis must be x or y");
+      long polls = numberargument(words, number, 0, 65535);
+      add(at, [index, polls] { setjoystickaxis(index, static_cast<uint16_t>(polls)); });
+    } else if (command == "joybutton") {
+      long button = numberargument(words, number, 1, 4);
+      std::string state;
+      words >> state;
+      if (state != "down" && state != "up") scriptfault(number, "joybutton takes down or up");
+      uint8_t bit = static_cast<uint8_t>(1u << (button - 1));
+      bool down = state == "down";
+      add(at, [this, bit, down] {
+        setjoystickbuttons(static_cast<uint8_t>(down ? m.joystick.buttons | bit : m.joystick.buttons & ~bit));
+      });
+    } else if (command == "shot") {
+      std::string name;
+      if (!(words >> name)) scriptfault(number, "shot needs a name");
+      std::filesystem::path file =
+          (m.options.shots.empty() ? std::filesystem::current_path() : m.options.shots) / (name + ".png");
+      add(at, [file] {
+        if (!savescreenshot(file)) std::fprintf(stderr, "headless: cannot write %s\n", file.c_str());
+      });
+    } else {
+      scriptfault(number, "unknown command \"" + command + "\"");
+    }
+  }
+
+  machine& m;
   uint64_t clock = 0;
+  uint64_t lastinput = 0;
+  std::vector<scriptline> script;
+  size_t next = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<backend> makeheadless(machine& m) { return std::make_unique<headless>(m); }
+
+#ifndef VORTAG_WITH_SDL
 std::unique_ptr<backend> makesdl(machine&) { return nullptr; }
+#endif
 
 }  // namespace pc

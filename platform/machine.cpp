@@ -1,7 +1,9 @@
 // Booting machines and choosing the current one.
 #include "platform/machine.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/machinestate.h"
 
@@ -15,7 +17,10 @@ std::unique_ptr<machine> boot(const machineoptions& options) {
   m->options = options;
   m->memory = std::make_unique<std::array<uint8_t, memorysize>>();
   m->dos.gamedir = options.gamedir.empty() ? std::filesystem::current_path() : options.gamedir;
-  if (options.backend == backendkind::sdl) m->host = makesdl(*m);
+  if (options.backend == backendkind::sdl) {
+    m->host = makesdl(*m);
+    if (!m->host) std::fputs("vortag: no display can be opened, running headless\n", stderr);
+  }
   if (!m->host) m->host = makeheadless(*m);
   machine* previous = active;
   active = m.get();  // the devices' boot code writes through pc::ram()
@@ -51,6 +56,8 @@ machineoptions optionsfromenvironment() {
   machineoptions options;
   const char* backend = std::getenv("VORTAG_BACKEND");
   std::string name = backend ? backend : "sdl";
+  if (name != "sdl" && name != "headless")
+    throw std::runtime_error("VORTAG_BACKEND must be sdl or headless, not \"" + name + "\"");
   options.backend = name == "headless" ? backendkind::headless : backendkind::sdl;
   if (const char* script = std::getenv("VORTAG_SCRIPT")) options.script = script;
   if (const char* shots = std::getenv("VORTAG_SHOTS")) options.shots = shots;

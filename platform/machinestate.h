@@ -78,7 +78,14 @@ struct videostate {
   uint8_t border = 0;
   uint8_t dacwrite = 0, dacread = 0, dacphase = 0;
   uint32_t statuspolls = 0;
-  uint8_t crtindex = 0, herculesmode = 0, herculesconfig = 0;
+  uint8_t crtindex = 0, sequencerindex = 0, graphicsindex = 0;
+  std::array<uint8_t, 32> crt{};
+  std::array<uint8_t, 8> sequencer{};
+  std::array<uint8_t, 16> graphics{};
+  bool attributeindexnext = true;     // port 3C0h alternates index and data
+  uint8_t attributeindex = 0;
+  uint8_t herculesindex = 0, herculesmode = 0, herculesconfig = 0;
+  std::array<uint8_t, 16> hercules{};
   std::string pendingline;            // text not yet mirrored to the host
 };
 
@@ -100,11 +107,15 @@ struct memoryblock {
 struct dosstate {
   std::filesystem::path gamedir;
   std::map<uint16_t, openfile> files;  // handles from 5 on
-  std::vector<searchstate> searches;   // indexed by the id kept in the DTA
+  std::map<uint32_t, searchstate> searches;  // by the DTA's linear address
   std::map<std::string, uint8_t> attributes;  // host path -> hidden/system/read-only bits
   farptr dta;
   std::vector<memoryblock> blocks;     // sorted by segment
   int injectederrors = 0;              // file operations still to fail with "drive not ready"
+  dosstate() = default;
+  dosstate(const dosstate&) = delete;
+  dosstate& operator=(const dosstate&) = delete;
+  ~dosstate();                         // closes the host files left open
 };
 
 struct machine {
@@ -138,6 +149,7 @@ void videoout(machine& m, uint16_t port, uint8_t value);
 uint8_t gameportin(machine& m);
 void gameportout(machine& m);
 void raiseirq(machine& m, int irq);
+void teletype(machine& m, uint8_t character, uint8_t colour);  // BIOS output, mirrored to the host
 void picout(machine& m, uint16_t port, uint8_t value);
 uint8_t picin(machine& m, uint16_t port);
 

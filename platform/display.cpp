@@ -1,0 +1,107 @@
+// What the monitor shows: the display memory of the current mode turned into
+// host pixels, for the window and for screen dumps.
+#include "platform/machinestate.h"
+#include "platform/video.h"
+
+namespace pc {
+namespace {
+
+uint32_t fromdac(const std::array<uint8_t, 3>& c) {
+  auto eight = [](uint8_t six) { return static_cast<uint32_t>(six << 2 | six >> 4); };
+  return eight(c[0]) << 16 | eight(c[1]) << 8 | eight(c[2]);
+}
+
+// A 6-bit rgbRGB EGA colour.
+uint32_t fromega(uint8_t c) {
+  auto level = [c](int high, int low) {
+    return static_cast<uint32_t>(((c >> high) & 1) * 0xAA + ((c >> low) & 1) * 0x55);
+  };
+  return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
+}
+
+screenimage blank(int width, int height) {
+  return screenimage{width, height, std::vector<uint32_t>(static_cast<size_t>(width * height), 0)};
+}
+
+screenimage mcga(const videostate& v) {
+  screenimage image = blank(320, 200);
+  auto memory = bytes(farptr(0xA000, 0), 64000);
+  for (size_t i = 0; i < 64000; ++i) image.pixels[i] = fromdac(v.dac[memory[i]]);
+  return image;
+}
+
+// 80 x 25 cells of 8 x 16 pixels: the 8 x 8 glyphs doubled in height.
+screenimage text(const videostate& v) {
+  screenimage image = blank(640, 400);
+  bool mono = v.mode == 7;
+  farptr memory(mono ? 0xB000 : 0xB800, 0);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      uint16_t cell = peek16(memory + (row * 80 + column) * 2);
+      uint8_t attribute = static_cast<uint8_t>(cell >> 8);
+      uint32_t ink = mono ? ((attribute & 7) ? ((attribute & 8) ? 0xFFFFFF : 0xAAAAAA) : 0)
+                          : fromega(v.palette[attribute & 15]);
+      uint32_t paper = mono ? ((attribute & 0x70) == 0x70 ? 0xAAAAAA : 0)
+                            : fromega(v.palette[(attribute >> 4) & 7]);
+      if (mono && (attribute & 0x70) == 0x70) ink = 0;
+      auto rows = glyph(static_cast<uint8_t>(cell));
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+          bool set = rows[static_cast<size_t>(y / 2)] & (0x80 >> x);
+          image.pixels[static_cast<size_t>((row * 16 + y) * 640 + column * 8 + x)] = set ? ink : paper;
+        }
+    }
+  }
+  return image;
+}
+
+// CGA 320 x 200 in four colours, palette 1: cyan, magenta, white.
+screenimage cga(const videostate& v) {
+  screenimage image = blank(320, 200);
+  uint32_t colours[4] = {fromega(v.palette[0]), 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t b = peek8(farptr(0xB800, static_cast<uint16_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 4)));
+      image.pixels[static_cast<size_t>(y * 320 + x)] = colours[(b >> (6 - 2 * (x & 3))) & 3];
+    }
+  return image;
+}
+
+// Tandy 320 x 200 in 16 colours: four banks, the left pixel in the high nibble.
+screenimage tandy(const videostate& v) {
+  screenimage image = blank(320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t b = peek8(farptr(0xB800, static_cast<uint16_t>((y & 3) * 0x2000 + (y / 4) * 160 + x / 2)));
+      uint8_t colour = (x & 1) ? (b & 15) : (b >> 4);
+      image.pixels[static_cast<size_t>(y * 320 + x)] = fromega(v.palette[colour]);
+    }
+  return image;
+}
+
+// Hercules graphics: 720 x 348, one bit a pixel, four banks.
+screenimage hercules() {
+  screenimage image = blank(720, 348);
+  for (int y = 0; y < 348; ++y)
+    for (int x = 0; x < 720; ++x) {
+      uint8_t b = peek8(farptr(0xB000, static_cast<uint16_t>((y & 3) * 0x2000 + (y / 4) * 90 + x / 8)));
+      if (b & (0x80 >> (x & 7))) image.pixels[static_cast<size_t>(y * 720 + x)] = 0xFFFFFF;
+    }
+  return image;
+}
+
+}  // namespace
+
+screenimage screen() {
+  const videostate& v = current().video;
+  if (v.mode == 7 && (v.herculesmode & 0x02)) return hercules();
+  switch (v.mode) {
+    case 0x13: return mcga(v);
+    case 0x04: return cga(v);
+    case 0x09: return tandy(v);
+    case 0x0D: return blank(320, 200);  // the planar EGA memory is not emulated
+    default: return text(v);
+  }
+}
+
+}  // namespace pc
