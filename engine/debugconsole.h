@@ -14,7 +14,7 @@ constexpr uint16_t bottomrow = 3840;  // offset of row 24
 
 // Writes from the remembered cursor and remembers the new one.
 void debugprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Writes from row * 160 + column; the remembered cursor stays.
+// Writes from the cell at column, row; the remembered cursor stays.
 void debugprintfat(uint16_t column, uint16_t row, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void setdebugscrolltop(int16_t row);  // clamped to 0 to 24

@@ -1,13 +1,16 @@
 // Division as the 8086 divides, for every division in the game that could
 // fault. A zero divisor, or a quotient too large for its register, is a divide
-// fault: the game's divide-error trap (engine/random.h) then makes the
-// quotient 0 and the program goes on. The remainder after a fault is what the
-// remainder register still holds, the high half of the dividend (DX for the
-// 32/16 forms, AH for the 16/8 forms), since the faulting instruction writes
-// nothing. Without the trap installed the fault goes to whatever the
-// interrupt 0 vector holds.
+// fault: the game's divide-error trap (engine/random.h) then clears AX, so the
+// quotient is 0 and the program goes on. The faulting instruction writes
+// nothing, so after a fault the 32/16 forms give as remainder what DX still
+// holds, the high word of the dividend; the 16/8 forms keep quotient and
+// remainder both in AX, so both are 0. Without the trap installed the fault
+// goes to whatever the interrupt 0 vector holds, and the result is AX and DX
+// as that handler leaves them.
 // Without a fault, quotients truncate toward zero and the remainder takes the
-// sign of the dividend, as IDIV does.
+// sign of the dividend, as IDIV does; -32768 (-128) is a valid signed
+// quotient, as on every processor from the 80286 on, which the trap's way of
+// stepping over the faulting instruction assumes.
 #pragma once
 
 #include <cstdint>
