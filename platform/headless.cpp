@@ -13,7 +13,6 @@
 namespace pc {
 namespace {
 
-constexpr uint64_t frameclocks = timerinputhz / 70;
 constexpr uint64_t scripttick = timerinputhz / 100;
 constexpr uint64_t holdticks = 5;  // how long "key" and "click" hold their button
 constexpr uint64_t quietlimit = uint64_t{timerinputhz} * 3600;
@@ -64,7 +63,7 @@ class headless : public backend {
       terminate(3);
     }
   }
-  void framepresented() override { clock += frameclocks; }
+  void framepresented() override {}  // present() steps the virtual clock
   void poll() override {
     while (next < script.size() && script[next].at <= clock) {
       lastinput = clock;

@@ -36,6 +36,7 @@ struct picstate {
 struct timerstate {
   uint32_t count = 0x10000;       // channel 0 reload value
   uint64_t periodstart = 0;       // clock at the last channel-0 expiry
+  uint64_t owed = 0;              // real-time ticks missed between safe points
   uint8_t command = 0x36;         // last mode byte of channel 0
   bool lowbyte = true;            // next count write is the low byte
   uint8_t pendinglow = 0;

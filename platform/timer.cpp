@@ -1,15 +1,34 @@
 // The interval timer: channel 0 drives IRQ0 at 1193182 Hz / count; port 61h
 // holds the speaker gate. Time comes from the backend's clock.
+#include <algorithm>
+
 #include "platform/machinestate.h"
 
 namespace pc {
+namespace {
+
+constexpr uint64_t maxowed = 10;
+
+void timercatchup(machine& m) {
+  if (m.timer.owed > 0 && !(m.pic.request & 1)) {
+    --m.timer.owed;
+    raiseirq(m, 0);
+  }
+}
+
+}  // namespace
 
 void timerupdate(machine& m) {
+  timercatchup(m);
   uint64_t now = m.host->now();
   uint64_t elapsed = now - m.timer.periodstart;
   if (elapsed < m.timer.count) return;
-  // The controller latches one request however many periods went by.
-  m.timer.periodstart += elapsed - elapsed % m.timer.count;
+  uint64_t periods = elapsed / m.timer.count;
+  m.timer.periodstart += periods * m.timer.count;
+  // The controller latches one request however many periods went by. In
+  // real time the host may stall between safe points, which a PC never
+  // does, so those ticks are owed and delivered one after another.
+  if (m.host->realtime()) m.timer.owed = std::min<uint64_t>(m.timer.owed + periods - 1, maxowed);
   raiseirq(m, 0);
 }
 

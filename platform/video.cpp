@@ -3,6 +3,7 @@
 // register, and the registers of the EGA and Hercules adapters.
 #include "platform/video.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/machinestate.h"
@@ -252,6 +253,15 @@ void videoout(machine& m, uint16_t port, uint8_t value) {
 void present() {
   machine& m = current();
   m.host->framepresented();
+  if (!m.host->realtime()) {
+    // One frame of virtual time, stopping at each timer period on the way so
+    // that no tick is lost to the jump.
+    uint64_t end = m.host->now() + frameclocks;
+    while (m.host->now() < end) {
+      m.host->waituntil(std::min(timernextdue(m), end));
+      safepoint();
+    }
+  }
   safepoint();
 }
 
