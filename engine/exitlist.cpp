@@ -23,7 +23,15 @@ struct state {
   routine slots[exitslots + 1] = {};  // the last slot always stays empty
   criticalroutine critical = nullptr;
   pc::farptr savedcritical;
+  bool infatal = false;  // a fatal error is being reported
 } st;
+
+// Marks the report of a fatal error for as long as it runs (it ends by
+// unwinding to the program entry).
+struct fatalscope {
+  fatalscope() { st.infatal = true; }
+  ~fatalscope() { st.infatal = false; }
+};
 
 std::string format(const char* text, va_list arguments) {
   va_list sizing;
@@ -91,6 +99,13 @@ void fatalerror(const char* text, ...) {
   va_start(arguments, text);
   const std::string message = format(text, arguments);
   va_end(arguments);
+  // An undo routine that fails while the list runs must not start the list
+  // (and the wait for a key) again: it shows its message and ends.
+  if (st.infatal) {
+    printstandardoutput(message);
+    pc::abortprogram();
+  }
+  const fatalscope reporting;
   drawonvisiblescreen();
   printstandardoutput(message);
   keyboard::waitkey();

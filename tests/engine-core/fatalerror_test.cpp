@@ -54,6 +54,16 @@ TEST(FatalError, ShowsWaitsUndoesShowsAgainAndAborts) {
   EXPECT_EQ(coretest::occurrences(coretest::screentext(), "Abnormal program termination"), 1);
 }
 
+void failingundo() { fatalerror("UNDO FAILED\r\n"); }
+
+TEST(FatalError, AFatalErrorInsideTheExitListEndsAtOnce) {
+  pc::scopedmachine machine;
+  addexitroutine(failingundo);
+  EXPECT_FATAL(fatalerror("FIRST\r\n"), "UNDO FAILED");
+  EXPECT_EQ(coretest::occurrences(coretest::screentext(), "FIRST"), 1);
+  EXPECT_EQ(coretest::occurrences(coretest::screentext(), "UNDO FAILED"), 1);
+}
+
 TEST(FatalError, WorksBeforeAnyDriverIsChosen) {
   pc::scopedmachine machine;
   EXPECT_FATAL(fatalerror("NO DRIVER %d\r\n", 7), "NO DRIVER 7");
