@@ -48,7 +48,7 @@ TEST_F(Fixmath, SineAndCosineByQuadrant) {
 TEST_F(Fixmath, FixmulRoundsAndShiftsArithmetically) {
   EXPECT_EQ(fm::fixmul(16384, 16384), 16384);
   EXPECT_EQ(fm::fixmul(-1, 8192), 0);      // (-8192 + 8192) >> 14
-  EXPECT_EQ(fm::fixmul(-1, 8193), 0);
+  EXPECT_EQ(fm::fixmul(-1, 8193), -1);    // (-8193 + 8192) >> 14 floors
   EXPECT_EQ(fm::fixmul(-3, 8192), -1);     // -16384 >> 14
   EXPECT_EQ(fm::fixmul(1, 8192), 1);       // 16384 >> 14
   EXPECT_EQ(fm::fixmul(-32768, 16384), -32768);

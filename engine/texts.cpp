@@ -1,0 +1,48 @@
+#include "engine/texts.h"
+
+#include <string>
+
+#include "engine/exitlist.h"
+#include "engine/files.h"
+#include "engine/memory.h"
+#include "engine/resources.h"
+
+namespace engine::texts {
+namespace {
+
+struct textsstate {
+  char language = 'e';
+};
+
+textsstate state;
+
+}  // namespace
+
+pc::farptr openresource(const char* name) {
+  const std::string plain = std::string(name) + ".res";
+  if (const pc::farptr r = files::loadfilequiet(plain.c_str()); !r.isnull()) return r;
+  const std::string packed = std::string(name) + ".pre";
+  if (const pc::farptr r = files::loadpackedfilequiet(packed.c_str()); !r.isnull()) return r;
+  exitlist::fatalerror("%s FILE ERROR\r", plain.c_str());
+}
+
+void closeresource(pc::farptr resource) { memory::releasememory(resource); }
+
+pc::farptr locateitem(pc::farptr resource, const char* key) { return resources::locateshape(resource, key); }
+
+pc::farptr locatetext(pc::farptr resource, const char* key) {
+  const char full[] = {state.language, key[0], key[0] ? key[1] : '\0', key[0] && key[1] ? key[2] : '\0', '\0'};
+  return locateitem(resource, full);
+}
+
+void copytext(char* buffer, size_t size, pc::farptr text) {
+  if (size == 0) return;
+  const std::string t = pc::peekstring(text, static_cast<uint32_t>(size - 1));
+  t.copy(buffer, t.size());
+  buffer[t.size()] = '\0';
+}
+
+void setlanguage(char letter) { state.language = letter; }
+char language() { return state.language; }
+
+}  // namespace engine::texts
