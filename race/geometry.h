@@ -1,0 +1,44 @@
+// The per-class tests of the ground query: for a point in a piece's own frame
+// they decide the surface kind, the surface plane and the wall it may hit.
+#pragma once
+
+#include <cstdint>
+
+namespace race::geometry {
+
+// Surface kinds of the ground query.
+constexpr uint8_t surfacepaved = 1, surfacedirt = 2, surfaceicy = 3, offroad = 4, water = 5;
+
+constexpr int16_t nowall = -1;
+constexpr int16_t defaulttop = -12;
+constexpr int16_t defaultbottom = -1000;
+
+// Plane numbers run 0..133, wall numbers 0..189.
+constexpr int16_t planenumbers = 134;
+constexpr int16_t wallnumbers = 190;
+
+struct classinput {
+  int16_t t, r;        // the point, turned into the piece's frame
+  int16_t u, v;        // the previous point, likewise
+  int16_t n, p;        // |t| and |r|
+  int16_t h;           // height above the base height
+  int16_t hprevious;   // the previous point's height above the base height
+  uint8_t surface;     // L: 1 paved, 2 dirt, 3 icy
+  bool clockwaiting;   // the race clock has not started
+};
+
+// What a test may change; the ground query starts it at the defaults.
+struct classresult {
+  uint8_t surface = offroad;
+  int16_t plane = 0;
+  int16_t wall = nowall;
+  bool flipped = false;
+  int16_t top = defaulttop;
+  int16_t bottom = defaultbottom;
+  uint8_t upper = 1;
+  uint8_t tube = 0;
+};
+
+void runclass(uint8_t geometryclass, const classinput& in, classresult& out);
+
+}  // namespace race::geometry
