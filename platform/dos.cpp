@@ -377,7 +377,7 @@ void findfirst(machine& m, regs& r) {
   std::stable_sort(found.begin(), found.end());
   for (auto& [name, path] : found) search.matches.push_back(path);
   m.dos.searches[linear(m.dos.dta)] = std::move(search);
-  if (found.empty()) throw doscallerror{doserror::filenotfound};
+  if (found.empty()) throw doscallerror{doserror::nomorefiles};
   findnext(m, r);
 }
 
@@ -462,8 +462,7 @@ void defaultcritical(regs& r) { r.al = 3; }  // fail the call
 void bootdos(machine& m) {
   setvector(0x21, dosservice);
   setvector(0x24, defaultcritical);
-  m.dos.dta = farptr(pspsegment, 0x80);
-  m.dos.blocks.push_back(memoryblock{pspsegment, 0x10});  // the program's own
+  m.dos.dta = farptr(pspsegment, 0x80);  // in the program's prefix, just below the arena
 }
 
 fs::path gamefolder() { return current().dos.gamedir; }
