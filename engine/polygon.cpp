@@ -1,0 +1,550 @@
+#include "engine/polygon.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace engine::polygon {
+namespace {
+
+constexpr int tablerows = 480;
+constexpr int shortmajor = 50;
+constexpr int32_t one = 65536;
+constexpr int32_t half = 32768;
+
+using spanroutine = void (*)(const int16_t*, const int16_t*, int16_t, int16_t, uint16_t);
+
+struct rasterstate {
+  spanroutine spanfiller = nullptr;
+};
+rasterstate state;
+
+constexpr auto makesteps() {
+  std::array<std::array<uint16_t, shortmajor>, shortmajor> t{};
+  for (int major = 2; major < shortmajor; ++major)
+    for (int minor = 1; minor < major; ++minor) t[major][minor] = static_cast<uint16_t>(minor * 65536 / major);
+  return t;
+}
+constexpr auto steps = makesteps();
+
+// The clip rectangle in the rasterizer's terms: the last row and column inside.
+struct cliprect {
+  int32_t top, bottom, left, right;  // T, B, L, R (inclusive)
+};
+
+cliprect windowclip() {
+  const driver::window& w = driver::current->currentwindow();
+  // The span tables hold 480 rows; rows past them are never inside.
+  return {w.cliptop, std::min<int32_t>(w.clipbottom, tablerows) - 1, w.clipleft, w.clipright - 1};
+}
+
+inline int32_t rnd(int64_t v) { return static_cast<int32_t>((v + half) >> 16); }
+
+// v / s rounded as the steps are: a remainder above s / 2 rounds up.
+int32_t div(int64_t v, uint16_t s) {
+  if (s == 0) return 0;
+  bool negative = v < 0;
+  int64_t a = negative ? -v : v;
+  int64_t q = a / s, r = a % s;
+  if (r > s / 2) ++q;
+  return static_cast<int32_t>(negative ? -q : q);
+}
+
+uint16_t computestep(int32_t major, int32_t minor) {
+  if (major < shortmajor) return steps[major][minor];
+  int64_t p = static_cast<int64_t>(minor) * one;
+  int64_t q = p / major, r = p % major;
+  if (r > major / 2) ++q;
+  return static_cast<uint16_t>(q);
+}
+
+// The working form of an edge during set-up.
+struct work {
+  int64_t X, Y;  // start, 16.16
+  int32_t ex, ey;
+  int32_t k;
+  uint16_t s;
+  uint8_t kind;
+  int32_t lb = 0, la = 0, rb = 0, ra = 0;
+  int32_t x() const { return static_cast<int32_t>(X >> 16); }
+  int32_t y() const { return static_cast<int32_t>(Y >> 16); }
+  void setx(int32_t v) { X = static_cast<int64_t>(v) << 16; }
+  void sety(int32_t v) { Y = static_cast<int64_t>(v) << 16; }
+};
+
+void store(const work& w, edgerecord* e, uint8_t reject) {
+  e->x = static_cast<int32_t>(w.X);
+  e->y = static_cast<int32_t>(w.Y);
+  e->endx = static_cast<int16_t>(w.ex);
+  e->endy = static_cast<int16_t>(w.ey);
+  e->step = w.s;
+  e->count = static_cast<int16_t>(reject ? 0 : w.k);
+  e->kind = w.kind;
+  e->reject = reject;
+  e->leftbefore = static_cast<int16_t>(w.lb);
+  e->leftafter = static_cast<int16_t>(w.la);
+  e->rightbefore = static_cast<int16_t>(w.rb);
+  e->rightafter = static_cast<int16_t>(w.ra);
+}
+
+// An edge rejected only horizontally still tells the filler that the outline
+// runs outside on that side on the rows it spans inside the window.
+uint8_t rejectsideways(work w, uint8_t code, int32_t y1, int32_t y2, const cliprect& c, edgerecord* e) {
+  int32_t from = std::max(y1, c.top), to = std::min(y2, c.bottom);
+  w.lb = w.la = w.rb = w.ra = 0;
+  w.sety(from);
+  w.ey = from - 1;
+  int32_t rows = std::max(0, to - from + 1);
+  if (code & outleft) w.la = rows;
+  else w.ra = rows;
+  store(w, e, code);
+  return code;
+}
+
+uint8_t outcodeof(int32_t x, const cliprect& c) { return x < c.left ? outleft : x > c.right ? outright : 0; }
+
+uint8_t horizontaledge(int32_t x1, int32_t x2, int32_t y, bool clip, edgerecord* e) {
+  work w{};
+  w.kind = x1 == x2 ? singlepoint : x1 > x2 ? horizontalswapped : horizontal;
+  if (x1 > x2) std::swap(x1, x2);
+  w.setx(x1);
+  w.sety(y);
+  w.ex = x2;
+  w.ey = y;
+  w.k = x2 - x1 + 1;
+  if (!clip) {
+    store(w, e, 0);
+    return 0;
+  }
+  cliprect c = windowclip();
+  uint8_t code = 0;
+  if (y < c.top) {
+    code = outabove;
+    w.sety(c.top);
+    w.ey = c.top;
+  } else if (y > c.bottom) {
+    code = outbelow;
+    w.sety(c.bottom + 1);
+    w.ey = c.bottom + 1;
+  } else if (x2 < c.left) {
+    code = outleft;
+    w.la = 1;
+  } else if (x1 > c.right) {
+    code = outright;
+    w.ra = 1;
+  } else {
+    x1 = std::max(x1, c.left);
+    x2 = std::min(x2, c.right);
+    w.setx(x1);
+    w.ex = x2;
+    w.k = x2 - x1 + 1;
+  }
+  store(w, e, code);
+  return code;
+}
+
+// Rows of the window's vertical range between two rows (from inclusive, to
+// exclusive), for the row counts of the shortening moves.
+int32_t rowsinside(int32_t from, int32_t to, const cliprect& c) {
+  if (from > to) std::swap(from, to);
+  return std::max(0, std::min(to, c.bottom + 1) - std::max(from, c.top));
+}
+
+uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerecord* e) {
+  if (y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (y1 == y2) return horizontaledge(x1, x2, y1, clip, e);
+  cliprect c = clip ? windowclip() : cliprect{INT32_MIN / 4, INT32_MAX / 4, INT32_MIN / 4, INT32_MAX / 4};
+  work w{};
+  w.kind = unset;
+  // Very long edges are first shortened by quarters until both ends lie
+  // within +-16000, so that the differences fit 16 bits.
+  if (y2 - y1 > 32767 || std::abs(x2 - x1) > 32767) {
+    int32_t q = ((y2 >> 1) - (y1 >> 1)) >> 1, r = ((x2 >> 1) - (x1 >> 1)) >> 1;
+    auto movestart = [&] {
+      (x1 < c.left ? w.lb : w.rb) += rowsinside(y1, y1 + q, c);
+      x1 += r;
+      y1 += q;
+    };
+    auto moveend = [&] {
+      (x2 < c.left ? w.la : w.ra) += rowsinside(y2 - q + 1, y2 + 1, c);
+      x2 -= r;
+      y2 -= q;
+    };
+    for (int guard = 0; guard < 8 && y1 <= -16000; ++guard) movestart();
+    for (int guard = 0; guard < 16; ++guard) {
+      if (y2 >= 16000) moveend();
+      else if (x1 <= -16000 || x1 >= 16000) movestart();
+      else if (x2 <= -16000 || x2 >= 16000) moveend();
+      else break;
+    }
+    if (!clip) w.lb = w.la = w.rb = w.ra = 0;
+  }
+  if (clip) {
+    if (y1 > c.bottom) { store(w, e, outbelow); return outbelow; }
+    if (y2 < c.top) { store(w, e, outabove); return outabove; }
+    uint8_t s = static_cast<uint8_t>((y1 < c.top ? outabove : 0) | outcodeof(x1, c));
+    uint8_t t = static_cast<uint8_t>((y2 > c.bottom ? outbelow : 0) | outcodeof(x2, c));
+    if (s & t) {
+      uint8_t code = s & t;
+      if (code & (outleft | outright)) return rejectsideways(w, code & (outleft | outright), y1, y2, c, e);
+      store(w, e, code);
+      return code;
+    }
+  }
+  int32_t dy = y2 - y1, dx = x2 - x1, adx = std::abs(dx);
+  w.setx(x1);
+  w.sety(y1);
+  w.ex = x2;
+  w.ey = y2;
+  if (dx == 0) {
+    w.kind = vertical;
+    w.k = dy + 1;
+  } else if (adx == dy) {
+    w.kind = dx > 0 ? diagonalright : diagonalleft;
+    w.k = dy + 1;
+  } else if (adx < dy) {
+    w.kind = dx > 0 ? steepright : steepleft;
+    w.s = computestep(dy, adx);
+    w.k = dy + 1;
+  } else {
+    w.kind = dx > 0 ? flatright : flatleft;
+    w.s = computestep(adx, dy);
+    w.k = adx + 1;
+  }
+  if (!clip) {
+    store(w, e, 0);
+    return 0;
+  }
+  const int64_t s = w.s;
+  const int32_t T = c.top, B = c.bottom, L = c.left, R = c.right;
+  if (w.y() < T) {
+    int32_t r = T - w.y();
+    switch (w.kind) {
+      case vertical: w.k -= r; w.sety(T); break;
+      case diagonalleft: w.setx(w.x() - r); w.k -= r; w.sety(T); break;
+      case diagonalright: w.setx(w.x() + r); w.k -= r; w.sety(T); break;
+      case steepleft: w.X -= s * r; w.k -= r; w.sety(T); break;
+      case steepright: w.X += s * r; w.k -= r; w.sety(T); break;
+      case flatleft:
+      case flatright: {
+        int32_t n = div(static_cast<int64_t>(r) * one, w.s);
+        int32_t x = w.x() + (w.kind == flatleft ? -n : n);
+        w.k -= n;
+        w.Y += s * n;
+        if (w.k <= 0) {
+          w.k = 1;
+          w.sety(T);
+          x = w.ex;
+        }
+        w.setx(x);
+        break;
+      }
+    }
+  }
+  if (w.ey > B) {
+    int32_t r = w.ey - B;
+    w.ey = B;
+    switch (w.kind) {
+      case vertical: w.k -= r; break;
+      case diagonalleft: w.ex += r; w.k -= r; break;
+      case diagonalright: w.ex -= r; w.k -= r; break;
+      case steepleft: w.k -= r; w.ex = rnd(w.X - s * (w.k - 1)); break;
+      case steepright: w.k -= r; w.ex = rnd(w.X + s * (w.k - 1)); break;
+      case flatleft:
+      case flatright: {
+        int32_t n = std::max(0, div(static_cast<int64_t>(B) * one - w.Y, w.s));
+        w.ex = w.x() + (w.kind == flatleft ? -n : n);
+        w.k = n + 1;
+        break;
+      }
+    }
+  }
+  bool steep = w.kind == steepleft || w.kind == steepright;
+  int32_t startx = steep ? rnd(w.X) : w.x();
+  uint8_t s0 = outcodeof(startx, c), s1 = outcodeof(w.ex, c);
+  if (s0 & s1) return rejectsideways(w, s0 & s1, y1, y2, c, e);
+  auto invisible = [&](uint8_t code) { return rejectsideways(w, code, y1, y2, c, e); };
+  if (startx < L || w.ex < L) {
+    switch (w.kind) {
+      case vertical: return invisible(outleft);
+      case diagonalleft: { int32_t r = L - w.ex; w.ex = L; w.ey -= r; w.k -= r; w.la += r; break; }
+      case diagonalright: { int32_t r = L - w.x(); w.setx(L); w.Y += static_cast<int64_t>(r) << 16; w.k -= r; w.lb += r; break; }
+      case steepleft: {
+        w.ex = L;
+        int32_t n = w.X < static_cast<int64_t>(L) * one ? 1 : div(w.X - static_cast<int64_t>(L) * one, w.s) + 1;
+        w.la += w.k - n;
+        w.k = n;
+        w.ey = w.y() + n - 1;
+        break;
+      }
+      case steepright: {
+        int32_t n = div(static_cast<int64_t>(L) * one - w.X, w.s);
+        w.k -= n;
+        if (w.k <= 0) return invisible(outleft);
+        w.Y += static_cast<int64_t>(n) << 16;
+        w.X += s * n;
+        w.lb += n;
+        break;
+      }
+      case flatleft: {
+        w.k = w.x() - L + 1;
+        w.ex = L;
+        int32_t ney = rnd(w.Y + s * (w.k - 1));
+        w.la += w.ey - ney;
+        w.ey = ney;
+        break;
+      }
+      case flatright: {
+        int32_t n = L - w.x();
+        w.setx(L);
+        w.k -= n;
+        w.lb += rnd(w.Y + s * n) - rnd(w.Y);
+        w.Y += s * n;
+        break;
+      }
+    }
+  }
+  startx = steep ? rnd(w.X) : w.x();
+  if (startx > R || w.ex > R) {
+    switch (w.kind) {
+      case vertical: return invisible(outright);
+      case diagonalleft: { int32_t r = w.x() - R; w.setx(R); w.Y += static_cast<int64_t>(r) << 16; w.k -= r; w.rb += r; break; }
+      case diagonalright: { int32_t r = w.ex - R; w.ex = R; w.ey -= r; w.k -= r; w.ra += r; break; }
+      case steepleft: {
+        int32_t n = div(w.X - static_cast<int64_t>(R) * one, w.s);
+        w.k -= n;
+        if (w.k <= 0) return invisible(outright);
+        w.Y += static_cast<int64_t>(n) << 16;
+        w.X -= s * n;
+        w.rb += n;
+        break;
+      }
+      case steepright: {
+        w.ex = R;
+        if (w.X > static_cast<int64_t>(R) * one) return invisible(outright);
+        int32_t n = div(static_cast<int64_t>(R) * one - w.X, w.s) + 1;
+        w.ra += w.k - n;
+        w.k = n;
+        w.ey = w.y() + n - 1;
+        break;
+      }
+      case flatleft: {
+        int32_t n = w.x() - R;
+        w.setx(R);
+        w.k -= n;
+        w.rb += rnd(w.Y + s * n) - rnd(w.Y);
+        w.Y += s * n;
+        break;
+      }
+      case flatright: {
+        w.k = R + 1 - w.x();
+        w.ex = R;
+        int32_t ney = rnd(w.Y + s * (w.k - 1));
+        w.ra += w.ey - ney;
+        w.ey = ney;
+        break;
+      }
+    }
+  }
+  if (w.k <= 0) return invisible(w.ex < L || startx < L ? outleft : outright);
+  store(w, e, 0);
+  return 0;
+}
+
+// Calls f(row, low x, high x) for every row an edge covers.
+template <class F>
+void walk(const edgerecord& e, F f) {
+  int32_t k = e.count;
+  int64_t X = e.x, Y = e.y;
+  int32_t x = static_cast<int32_t>(X >> 16), y = static_cast<int32_t>(Y >> 16);
+  switch (e.kind) {
+    case vertical:
+      for (int32_t i = 0; i < k; ++i) f(y + i, x, x);
+      break;
+    case diagonalleft:
+    case diagonalright: {
+      int32_t d = e.kind == diagonalleft ? -1 : 1;
+      for (int32_t i = 0; i < k; ++i) f(y + i, x + d * i, x + d * i);
+      break;
+    }
+    case steepleft:
+    case steepright: {
+      int64_t d = e.kind == steepleft ? -static_cast<int64_t>(e.step) : e.step;
+      for (int32_t i = 0; i < k; ++i) {
+        int32_t px = rnd(X);
+        f(y + i, px, px);
+        X += d;
+      }
+      break;
+    }
+    case flatleft:
+    case flatright: {
+      int32_t d = e.kind == flatleft ? -1 : 1;
+      uint32_t Yr = static_cast<uint32_t>(Y + half);
+      int32_t row = static_cast<int32_t>(static_cast<int64_t>(Y + half) >> 16);
+      uint32_t frac = Yr & 0xFFFF;
+      int32_t first = x, last = x;
+      for (int32_t i = 0; i < k; ++i) {
+        int32_t px = x + d * i;
+        if (i == 0) first = px;
+        last = px;
+        frac += e.step;
+        if (frac > 0xFFFF || i == k - 1) {
+          f(row, std::min(first, last), std::max(first, last));
+          frac &= 0xFFFF;
+          ++row;
+          first = px + d;
+        }
+      }
+      break;
+    }
+    default:
+      for (int32_t i = 0; i < k; ++i) f(y, x + i, x + i);
+      break;
+  }
+}
+
+struct tables {
+  std::array<int16_t, tablerows> left, right;
+};
+
+inline bool inrows(int32_t row) { return row >= 0 && row < tablerows; }
+
+// Rows outside the window on either side, above the start and below the end.
+template <class F>
+void outsiderows(const edgerecord& e, F f) {
+  int32_t start = rnd(e.y);
+  for (int32_t i = 1; i <= e.leftbefore; ++i) f(start - i, true);
+  for (int32_t i = 1; i <= e.rightbefore; ++i) f(start - i, false);
+  for (int32_t i = 1; i <= e.leftafter; ++i) f(e.endy + i, true);
+  for (int32_t i = 1; i <= e.rightafter; ++i) f(e.endy + i, false);
+}
+
+void forwardedge(tables& t, const edgerecord& e, const cliprect& c) {
+  outsiderows(e, [&](int32_t row, bool left) {
+    if (!inrows(row)) return;
+    t.left[row] = static_cast<int16_t>(left ? c.left : c.right + 1);
+    t.right[row] = static_cast<int16_t>(left ? c.left - 1 : c.right);
+  });
+  if (e.count <= 0) return;
+  walk(e, [&](int32_t row, int32_t lo, int32_t hi) {
+    if (!inrows(row)) return;
+    t.left[row] = static_cast<int16_t>(lo);
+    t.right[row] = static_cast<int16_t>(hi);
+  });
+}
+
+void backwardedge(tables& t, const edgerecord& e, const cliprect& c, bool convex) {
+  if (e.count > 0) {
+    int side = 0;  // convex: 0 until the edge leaves the span, then -1 left, 1 right
+    walk(e, [&](int32_t row, int32_t lo, int32_t hi) {
+      if (!inrows(row)) return;
+      int16_t& l = t.left[row];
+      int16_t& r = t.right[row];
+      if (convex) {
+        if (side == 0) {
+          if (lo >= l && hi <= r) return;
+          side = lo < l ? -1 : 1;
+        }
+        if (side < 0) l = static_cast<int16_t>(lo);
+        else r = static_cast<int16_t>(hi);
+        return;
+      }
+      if (hi > r) r = static_cast<int16_t>(hi);
+      if (lo < l) l = static_cast<int16_t>(lo);
+    });
+  }
+  outsiderows(e, [&](int32_t row, bool left) {
+    if (!inrows(row)) return;
+    if (left) t.left[row] = static_cast<int16_t>(c.left);
+    else t.right[row] = static_cast<int16_t>(c.right);
+  });
+}
+
+void body(uint16_t colour, int16_t count, const point* p, bool convex) {
+  if (count <= 0) return;
+  if (count == 1) {
+    drawline(p[0].x, p[0].y, p[0].x, p[0].y, colour);
+    return;
+  }
+  int top = 0, bottom = 0;
+  int16_t minx = p[0].x, maxx = p[0].x;
+  for (int i = 0; i < count; ++i) {
+    if (p[i].y <= p[top].y) top = i;
+    if (p[i].y > p[bottom].y) bottom = i;
+    minx = std::min(minx, p[i].x);
+    maxx = std::max(maxx, p[i].x);
+  }
+  int16_t miny = p[top].y, maxy = p[bottom].y;
+  const driver::window& w = driver::current->currentwindow();
+  if (maxx < w.clipleft || minx >= w.clipright || maxy < w.cliptop || miny >= w.clipbottom) return;
+  if (miny == maxy || minx == maxx) {
+    drawline(minx, miny, maxx, maxy, colour);
+    return;
+  }
+  cliprect c = windowclip();
+  bool clip = minx < c.left || maxx > c.right || miny < c.top || maxy > c.bottom;
+  tables t;
+  edgerecord e;
+  auto setupchain = [&](int from, int to) {
+    if (p[to].y <= p[from].y) return false;
+    clip ? setupedge(p[from].x, p[from].y, p[to].x, p[to].y, &e)
+         : setupedgenoclip(p[from].x, p[from].y, p[to].x, p[to].y, &e);
+    return true;
+  };
+  for (int i = top; i != bottom; i = (i + 1) % count)
+    if (setupchain(i, (i + 1) % count)) forwardedge(t, e, c);
+  for (int i = top; i != bottom; i = (i + count - 1) % count)
+    if (setupchain(i, (i + count - 1) % count)) backwardedge(t, e, c, convex);
+  int32_t first = std::max<int32_t>(miny, c.top), last = std::min<int32_t>(maxy, c.bottom);
+  if (last < first) return;
+  state.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
+                   static_cast<int16_t>(last - first + 1), colour);
+}
+
+}  // namespace
+
+uint16_t steptable(int major, int minor) { return steps[major][minor]; }
+
+uint8_t setupedge(int16_t x1, int16_t y1, int16_t x2, int16_t y2, edgerecord* e) {
+  return setup(x1, y1, x2, y2, true, e);
+}
+
+uint8_t setupedgenoclip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, edgerecord* e) {
+  setup(x1, y1, x2, y2, false, e);
+  return 0;
+}
+
+void drawline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour) {
+  edgerecord e;
+  if (setupedge(x1, y1, x2, y2, &e) != 0 || e.count <= 0) return;
+  e.colour = colour;
+  driver::current->plotline(&e);
+}
+
+void solidpolygon(uint16_t colour, int16_t count, const point* points) {
+  state.spanfiller = driver::current->solidspans;
+  body(colour, count, points, false);
+}
+
+void solidpolygonconvex(uint16_t colour, int16_t count, const point* points) {
+  state.spanfiller = driver::current->solidspans;
+  body(colour, count, points, true);
+}
+
+void ditherpolygon(uint16_t pattern, uint16_t colour, uint16_t second, int16_t count, const point* points) {
+  state.spanfiller = driver::current->ditherspans;
+  driver::pattern() = {pattern, static_cast<uint8_t>(second)};
+  body(colour, count, points, false);
+}
+
+void stipplepolygon(uint16_t pattern, uint16_t colour, int16_t count, const point* points) {
+  state.spanfiller = driver::current->stipplespans;
+  driver::pattern().pattern = pattern;
+  body(colour, count, points, false);
+}
+
+}  // namespace engine::polygon
