@@ -75,7 +75,7 @@ void countslowtick(pc::regs& r) {
   ++state.slowtick;
   state.countdown = state.reload;
   // The BIOS handler sends the end of interrupt itself.
-  if (state.chain && !state.oldvector.isnull()) {
+  if (state.chain) {
     pc::callhandler(state.oldvector, r);
   } else {
     sendendofinterrupt();

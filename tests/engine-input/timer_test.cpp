@@ -56,6 +56,14 @@ TEST_F(Timer, RestoreGivesBackTheBiosVectorAndRate) {
   EXPECT_NEAR(pc::biosticks() - bios, 18u, 1u);  // 1193182 / 65536
 }
 
+TEST_F(Timer, SetUpAndRestoreSwitchTheSpeakerOff) {
+  for (void (*step)() : {inittimer, restoretimer}) {
+    pc::outb(0x61, 0x83);
+    step();
+    EXPECT_EQ(pc::inb(0x61), 0x80);
+  }
+}
+
 TEST_F(Timer, RestoreLeavesAVectorTakenOverSinceAlone) {
   pc::setvector(8, pc::codeaddress([](pc::regs&) { pc::outb(0x20, 0x20); }));
   pc::farptr other = pc::getvector(8);
