@@ -13,8 +13,7 @@
 namespace pc {
 namespace {
 
-constexpr uint64_t scripttick = timerinputhz / 100;
-constexpr uint64_t holdticks = 5;  // how long "key" and "click" hold their button
+constexpr uint64_t holdticks = 5;  // hundredths of a second "key" and "click" hold their button
 constexpr uint64_t quietlimit = uint64_t{timerinputhz} * 3600;
 
 struct scriptline {
@@ -77,18 +76,21 @@ class headless : public backend {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot read the script " + file);
     std::string line;
-    uint64_t at = 0;
-    for (int number = 1; std::getline(in, line); ++number) parse(line, number, at);
+    uint64_t hundredths = 0;
+    for (int number = 1; std::getline(in, line); ++number) parse(line, number, hundredths);
   }
 
-  void add(uint64_t at, std::function<void()> action) { script.push_back({at, std::move(action)}); }
+  // Lines run at their time, counted in hundredths of a second.
+  void add(uint64_t hundredths, std::function<void()> action) {
+    script.push_back({hundredths * timerinputhz / 100, std::move(action)});
+  }
 
   void parse(const std::string& line, int number, uint64_t& at) {
     std::istringstream words(line);
     std::string command;
     if (!(words >> command) || command[0] == '#') return;
     if (command == "wait") {
-      at += static_cast<uint64_t>(numberargument(words, number, 0, 100000000)) * scripttick;
+      at += static_cast<uint64_t>(numberargument(words, number, 0, 100000000));
     } else if (command == "press" || command == "release") {
       uint16_t key = keyargument(words, number);
       add(at, command == "press" ? std::function<void()>([key] { presskey(key); })
@@ -96,7 +98,7 @@ class headless : public backend {
     } else if (command == "key") {
       uint16_t key = keyargument(words, number);
       add(at, [key] { presskey(key); });
-      at += holdticks * scripttick;
+      at += holdticks;
       add(at, [key] { releasekey(key); });
     } else if (command == "type") {
       std::string text = line.substr(line.find("type") + 4);
@@ -113,7 +115,7 @@ class headless : public backend {
     } else if (command == "click") {
       uint8_t button = buttonargument(words, number);
       add(at, [this, button] { setmousebuttons(m.mouse.buttons | button); });
-      at += holdticks * scripttick;
+      at += holdticks;
       add(at, [this, button] { setmousebuttons(m.mouse.buttons & ~button); });
     } else if (command == "joystick") {
       std::string axis;
