@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/display.h"
 #include "engine/exitlist.h"
 #include "engine/timer.h"
 #include "platform/machine.h"
@@ -11,8 +12,6 @@ namespace engine::random {
 namespace {
 
 constexpr uint8_t dividevector = 0;
-constexpr uint16_t displaystatus = 0x3DA;
-constexpr uint8_t retracebit = 0x08;
 constexpr int maxpolls = 12000;
 constexpr int replacedpolls = 1024;
 constexpr int stirsteps = 255;
@@ -31,9 +30,9 @@ int16_t runtimerandom() {
 }
 
 int countretracepolls() {
-  const uint8_t first = pc::inb(displaystatus) & retracebit;
+  const uint16_t first = display::retracebit();
   int polls = 0;
-  while (polls < maxpolls && (pc::inb(displaystatus) & retracebit) == first) ++polls;
+  while (polls < maxpolls && display::retracebit() == first) ++polls;
   return polls;
 }
 
