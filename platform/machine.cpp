@@ -38,6 +38,7 @@ scopedmachine::scopedmachine(const machineoptions& options) : owned(boot(options
 }
 
 scopedmachine::~scopedmachine() {
+  flushmirror(*owned);
   if (active == owned.get()) active = previous;
 }
 

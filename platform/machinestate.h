@@ -151,6 +151,7 @@ uint8_t gameportin(machine& m);
 void gameportout(machine& m);
 void raiseirq(machine& m, int irq);
 void teletype(machine& m, uint8_t character, uint8_t colour);  // BIOS output, mirrored to the host
+void flushmirror(machine& m);     // the last, unfinished line of mirrored text
 void picout(machine& m, uint16_t port, uint8_t value);
 uint8_t picin(machine& m, uint16_t port);
 

@@ -110,10 +110,8 @@ void mirror(machine& m, uint8_t character) {
     line.push_back(static_cast<char>(character));
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-  line.clear();
+  line.push_back('\n');
+  flushmirror(m);
 }
 
 void setdacblock(machine& m, uint16_t first, uint16_t count, farptr table) {
@@ -166,6 +164,13 @@ bool inretrace(machine& m) {
 }
 
 }  // namespace
+
+void flushmirror(machine& m) {
+  std::string& line = m.video.pendingline;
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  line.clear();
+}
 
 void teletype(machine& m, uint8_t character, uint8_t colour) {
   mirror(m, character);
