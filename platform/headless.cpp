@@ -51,14 +51,15 @@ long numberargument(std::istringstream& words, int number, long low, long high) 
 class headless : public backend {
  public:
   explicit headless(machine& m) : m(m) {
-    if (!m.options.script.empty()) load(m.options.script);
+    scripted = !m.options.script.empty();
+    if (scripted) load(m.options.script);
   }
   uint64_t now() override { return clock; }
   void waituntil(uint64_t target) override {
     if (next < script.size() && script[next].at > clock) target = std::min(target, script[next].at);
     if (target > clock) clock = target;
-    if (clock - lastinput > quietlimit) {
-      std::fputs("headless: no input for an hour of virtual time, ending\n", stderr);
+    if (scripted && next == script.size() && clock - lastinput > quietlimit) {
+      std::fputs("headless: the script ended an hour of virtual time ago, ending\n", stderr);
       terminate(3);
     }
   }
@@ -149,6 +150,7 @@ class headless : public backend {
 
   machine& m;
   uint64_t clock = 0;
+  bool scripted = false;
   uint64_t lastinput = 0;
   std::vector<scriptline> script;
   size_t next = 0;

@@ -127,7 +127,12 @@ TEST_F(keyboardtest, BiosKeepsTheShiftFlags) {
   }
 }
 
-TEST_F(keyboardtest, BiosWaitForAKeyEndsWhenNoneComes) {
-  // With nothing to type, virtual time runs out instead of hanging.
-  EXPECT_THROW(biosread(), pc::programexit);
+TEST_F(keyboardtest, WaitForAKeyEndsWhenTheScriptHasNoneLeft) {
+  makefile("script.txt", "type x\n");
+  pc::machineoptions options;
+  options.script = (folder / "script.txt").string();
+  boot(options);
+  EXPECT_EQ(biosread(), 0x2D78);
+  EXPECT_THROW(biosread(), pc::programexit);  // instead of waiting forever
+  EXPECT_GT(pc::clockticks(), uint64_t{3600} * pc::timerinputhz);
 }
