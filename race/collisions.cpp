@@ -1,0 +1,176 @@
+#include "race/collisions.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/fixmath.h"
+#include "engine/random.h"
+#include "race/racetimer.h"
+#include "race/simulation.h"
+
+namespace race::collisions {
+
+namespace {
+
+using engine::fixmath::cosine;
+using engine::fixmath::fixmul;
+using engine::fixmath::sine;
+
+constexpr uint8_t replayviewmode = 4;  // racemode bit: the replay view after a race
+constexpr int16_t debrisgravity = 19;
+constexpr int16_t spinstep = 16;
+
+struct collisionstate {
+  racestats results{};
+};
+collisionstate self;
+
+carstate& carof(uint8_t car) {
+  simstate& sim = simulation::state();
+  return car ? sim.opponent : sim.player;
+}
+
+// A finish time never wraps past the largest tick count a word holds.
+uint16_t finishtick(uint32_t ticks) {
+  return static_cast<uint16_t>(std::min<uint32_t>(ticks, std::numeric_limits<uint16_t>::max()));
+}
+
+struct explosionshape {
+  int16_t base, spread;
+  int most;
+  uint8_t kindbase;
+  int lift;
+};
+
+explosionshape shapefor(uint8_t owner, int16_t heading) {
+  if (owner < 2) return {heading, 1024, 18, static_cast<uint8_t>(4 + 4 * owner), 6};
+  return {static_cast<int16_t>(heading - 96), 192, 8, 0, 1};
+}
+
+// One tick of a piece's flight; false once it has landed.
+bool flydebris(simstate& sim, int i) {
+  int16_t heading = sim.debrisheading[i];
+  int16_t speed = sim.debrisspeed[i];
+  sim.debrisx[i] += fixmul(sine(heading), speed);
+  sim.debrisz[i] += fixmul(cosine(heading), speed);
+  int falls = simulation::tickrate() == 10 ? 2 : 1;
+  for (int k = 0; k < falls; ++k) {
+    sim.debrisvspeed[i] = static_cast<int16_t>(sim.debrisvspeed[i] - debrisgravity);
+    sim.debrisy[i] += sim.debrisvspeed[i];
+  }
+  if (sim.debrisy[i] + sim.player.y < 0) {
+    sim.debrisspeed[i] = 0;
+    return false;
+  }
+  sim.debrisspina[i] = static_cast<int16_t>(sim.debrisspina[i] + spinstep);
+  sim.debrisspinb[i] = static_cast<int16_t>(sim.debrisspinb[i] + spinstep);
+  return true;
+}
+
+// Both cars' velocities from road speed and heading.
+engine::fixmath::vector3 velocity(const carstate& car) {
+  auto speed = static_cast<int16_t>(car.roadspeed >> 8);
+  return {fixmul(speed, sine(car.yaw)), 0, fixmul(speed, cosine(car.yaw))};
+}
+
+int16_t halfturn(int v) {
+  if (v >= 512) v -= 1024;
+  if (v <= -512) v += 1024;
+  return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+void carevent(uint8_t type, uint8_t car) {
+  carstate& c = carof(car);
+  if (c.eventstate != 0) return;
+  simstate& sim = simulation::state();
+  racestats& stats = sim.stats;
+  uint16_t rate = simulation::tickrate();
+  uint16_t dropped = racetimer::flags().droppedticks;
+  switch (type) {
+    case crash:
+    case crashstop:
+      c.eventstate = crash;
+      startexplosion(car, c.yaw, 0);
+      if (car == 0) {
+        stats.impactspeed = c.roadspeed;
+        sim.endcountdownlimit = static_cast<uint16_t>(4 * rate);
+      }
+      break;
+    case sink:
+      c.eventstate = sink;
+      if (car == 0) {
+        stats.impactspeed = c.roadspeed;
+        sim.endcountdownlimit = static_cast<uint16_t>(4 * rate);
+      }
+      break;
+    case finish:
+      c.eventstate = finish;
+      if (car == 0) {
+        stats.playerfinish = finishtick(uint32_t{stats.tick} + stats.penalty + dropped);
+        sim.endcountdownlimit = rate;
+      } else {
+        stats.opponentfinish = finishtick(uint32_t{stats.tick} + dropped);
+      }
+      break;
+    case abandon:
+      sim.endcountdown = 1;
+      sim.endcountdownlimit = 1;
+      break;
+    default:
+      break;
+  }
+  if (type == sink || type == crashstop) c.roadspeed = c.drivespeed = 0;
+  (car == 0 ? stats.playerevent : stats.opponentevent) = stats.tick;
+  if (sim.endreason == 0 && car == 0) sim.endreason = type == crashstop ? crash : type;
+  if (!(racetimer::flags().racemode & replayviewmode)) self.results = stats;
+}
+
+void startexplosion(uint8_t owner, int16_t heading, int16_t speed) {
+  simstate& sim = simulation::state();
+  explosionshape shape = shapefor(owner, heading);
+  sim.debrisactive = 1;
+  int n = static_cast<int>(std::count(sim.debrisspeed, sim.debrisspeed + debrispieces, 0));
+  n = std::min(n, shape.most);
+  for (int slot = 0, j = 0; slot < debrispieces && j < n; ++slot) {
+    if (sim.debrisspeed[slot] != 0) continue;
+    sim.debrisowner[slot] = owner;
+    sim.debriskind[slot] = static_cast<uint8_t>(shape.kindbase + (j & 3));
+    sim.debrisx[slot] = sim.debrisy[slot] = sim.debrisz[slot] = 0;
+    sim.debrisspina[slot] = static_cast<int16_t>(4 * engine::random::randombyte());
+    sim.debrisspinb[slot] = static_cast<int16_t>(4 * engine::random::randombyte());
+    sim.debrisheading[slot] = static_cast<int16_t>((shape.base + shape.spread * j / n) & 1023);
+    int pace = speed + ((6 * engine::random::randombyte()) >> 2) + 384;
+    sim.debrisspeed[slot] = static_cast<int16_t>(pace);
+    sim.debrisvspeed[slot] = static_cast<int16_t>((shape.lift * sim.debrisspeed[slot]) >> 2);
+    ++j;
+  }
+}
+
+uint8_t updatedebris() {
+  simstate& sim = simulation::state();
+  uint8_t flying = 0;
+  for (int i = 0; i < debrispieces; ++i)
+    if (sim.debrisspeed[i] != 0 && flydebris(sim, i)) flying = 1;
+  sim.debrisactive = flying;
+  return flying;
+}
+
+uint8_t collidecars(carstate* car, carstate* other) {
+  car->collided = other->collided = 1;
+  engine::fixmath::vector3 a = velocity(*car), b = velocity(*other);
+  uint16_t k = std::max<uint16_t>(
+      engine::fixmath::length2d(static_cast<int16_t>(b.x - a.x), static_cast<int16_t>(b.z - a.z)), 10);
+  auto loss = static_cast<uint16_t>(static_cast<int16_t>(768 * k) >> 2);
+  car->roadspeed = loss > car->roadspeed ? 0 : static_cast<uint16_t>(car->roadspeed - loss);
+  car->slideangle = halfturn(other->yaw - car->yaw);
+  other->slideangle = halfturn(car->yaw - other->yaw);
+  car->drivespeed = car->roadspeed;
+  other->drivespeed = other->roadspeed;
+  return k > 30;
+}
+
+const racestats& resultstats() { return self.results; }
+
+}  // namespace race::collisions

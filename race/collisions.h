@@ -1,0 +1,27 @@
+// When a car crashes, sinks, finishes or stops and what follows: the race
+// event of a car, the race statistics' event ticks, the explosion of a car or
+// a knocked-down sign into debris, and the car-to-car collision.
+#pragma once
+
+#include <cstdint>
+
+#include "race/simstate.h"
+
+namespace race::collisions {
+
+// Race events; only the first of each car counts.
+constexpr uint8_t crash = 1, sink = 2, finish = 3, abandon = 4, crashstop = 5;
+
+// car 0 player, 1 opponent.
+void carevent(uint8_t type, uint8_t car);
+// owner 0 or 1 a car, sign number + 2 a direction sign.
+void startexplosion(uint8_t owner, int16_t heading, int16_t speed);
+// Moves the flying debris; 1 while a piece still flies.
+uint8_t updatedebris();
+// Pushes two touching cars apart; 1 when the collision is hard.
+uint8_t collidecars(carstate* car, carstate* other);
+
+// The race statistics as the latest race event left them, for the results.
+const racestats& resultstats();
+
+}  // namespace race::collisions
