@@ -256,6 +256,28 @@ TEST(batchmode, groupTheseWithoutCarsSaysSo) {
   EXPECT_EQ(lines(result.lines.end() - 2, result.lines.end()), (lines{"No cars to add to group", ""}));
 }
 
+TEST(batchmode, aFiftyFirstGroupIsNotCreated) {
+  gamefolder folder;
+  std::string full = "vortag=.\ngarage=garage\nlocked=coun\n";
+  for (int i = 1; i <= 50; ++i) full += "group=g" + std::to_string(i) + ":abcd\n";
+  writetext(folder.game / "bxyd.cfg", full);
+  runresult result = runboxyard(folder.game, {"addto", "new", "abcd,pmin"});
+  EXPECT_EQ(result.lines, withbanner({"Too many groups, cannot create group new",
+                                      "Too many groups, cannot create group new", ""}));
+  EXPECT_EQ(readtext(folder.game / "bxyd.cfg"), full);
+  result = runboxyard(folder.game, {"addto", "g50", "pmin"});
+  EXPECT_EQ(result.lines, withbanner({"Added pmin to g50", ""}));
+}
+
+TEST(batchmode, aParkOntoAFileOfTheSameNameIsRefused) {
+  gamefolder folder;
+  writetext(folder.garage / "qxpmin.p3s", "someone else's");
+  filemap before = together(folder.game, folder.garage);
+  runresult result = runboxyard(folder.game, {"park", "pmin"});
+  EXPECT_EQ(result.lines, withbanner({"Cannot move PMIN: qxpmin.p3s already exists in garage", ""}));
+  expectunchanged(before, folder.game, folder.garage);
+}
+
 TEST(batchmode, aUsersFileCalledTest981IsLeftAlone) {
   gamefolder folder;
   writetext(folder.game / "test981", "mine");

@@ -158,6 +158,7 @@ TEST_F(cars, aFileOfTheSameNameInTheDestinationIsNotReplaced) {
 // One folder under two names is never copied onto itself.
 TEST_F(cars, theSameFolderUnderTwoNamesMovesNothing) {
   fs::create_directory_symlink(game, root.path / "link");
+  fs::path previous = fs::current_path();
   fs::current_path(root.path);
   filemap before = snapshot(game);
   for (auto [gamedir, garagedir] : {std::pair{"game", "game/"}, {"game", "./game"}, {"game", "link"},
@@ -171,6 +172,7 @@ TEST_F(cars, theSameFolderUnderTwoNamesMovesNothing) {
       EXPECT_EQ(snapshot(game), before);
     }
   }
+  fs::current_path(previous);
 }
 
 TEST_F(cars, aFullDestinationListRefusesTheMoveBeforeAnyFileIsTouched) {

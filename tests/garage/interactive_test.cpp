@@ -105,8 +105,12 @@ TEST(interactive, promptEditingHistoryAndExit) {
   EXPECT_EQ(colourof(tmux.screen(true), "locked"), 97) << "the typed line in white";
   EXPECT_EQ(colourof(tmux.screen(true), "Locked cars: coun"), 37) << "the output in light grey";
   // Left, Delete in the middle, End.
-  tmux.keys("dirZs Left Left Delete End Enter");
+  tmux.keys("dirZs Left Left Left Right Delete End Enter");
   EXPECT_TRUE(tmux.waitforline("Vortag directory: .")) << tmux.screen();
+  // The line takes 70 characters.
+  tmux.keys(std::string(75, 'w'));
+  EXPECT_EQ(lastprompt(tmux.screen()), "@>" + std::string(70, 'w'));
+  tmux.keys("Escape");
   // Esc empties the line.
   tmux.keys("xyz");
   tmux.keys("Escape");
