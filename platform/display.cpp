@@ -79,12 +79,13 @@ screenimage tandy(const videostate& v) {
   return image;
 }
 
-// Hercules graphics: 720 x 348, one bit a pixel, four banks.
-screenimage hercules() {
+// Hercules graphics: 720 x 348, one bit a pixel, four banks; page 1 at B800h.
+screenimage hercules(const videostate& v) {
+  uint16_t page = (v.herculesmode & 0x80) ? 0xB800 : 0xB000;
   screenimage image = blank(720, 348);
   for (int y = 0; y < 348; ++y)
     for (int x = 0; x < 720; ++x) {
-      uint8_t b = peek8(farptr(0xB000, static_cast<uint16_t>((y & 3) * 0x2000 + (y / 4) * 90 + x / 8)));
+      uint8_t b = peek8(farptr(page, static_cast<uint16_t>((y & 3) * 0x2000 + (y / 4) * 90 + x / 8)));
       if (b & (0x80 >> (x & 7))) image.pixels[static_cast<size_t>(y * 720 + x)] = 0xFFFFFF;
     }
   return image;
@@ -94,7 +95,7 @@ screenimage hercules() {
 
 screenimage screen() {
   const videostate& v = current().video;
-  if (v.mode == 7 && (v.herculesmode & 0x02)) return hercules();
+  if ((v.herculesmode & 0x0A) == 0x0A) return hercules(v);  // graphics, display on
   switch (v.mode) {
     case 0x13: return mcga(v);
     case 0x04: return cga(v);

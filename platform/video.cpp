@@ -51,6 +51,7 @@ void setmode(machine& m, uint8_t request) {
   bool clear = !(request & 0x80);
   if (mode != 3 && mode != 7 && mode != 4 && mode != 9 && mode != 0x0D && mode != 0x13) return;
   m.video.mode = mode;
+  m.video.herculesmode = mode == 7 ? 0x28 : 0;  // the BIOS leaves a Hercules card in text mode
   loaddefaultcolours(m.video);
   farptr data(biosdata, 0);
   poke8(data + bda::videomode, mode);
