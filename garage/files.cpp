@@ -1,6 +1,7 @@
 #include "garage/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +120,21 @@ bool linkorcopy(const std::string& from, const std::string& to, const std::strin
   return copyfile(source, to, name);
 }
 
+// Holds back the signals that end the program while a car's files move, so
+// that an interrupt lands before or after the move, never in the middle.
+struct signalhold {
+  signalhold() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, number);
+    ::sigprocmask(SIG_BLOCK, &ending, &previous);
+  }
+  ~signalhold() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  signalhold(const signalhold&) = delete;
+  signalhold& operator=(const signalhold&) = delete;
+  sigset_t previous;
+};
+
 bool isplainfile(const fs::directory_entry& entry) {
   std::error_code error;
   return entry.is_regular_file(error) && !entry.is_symlink(error) &&
@@ -230,6 +246,7 @@ moveoutcome movefiles(const std::string& from, const std::string& to,
       return outcome;
     }
   }
+  signalhold hold;
   std::vector<std::string> placed;
   for (const std::string& name : names) {
     if (!linkorcopy(from, to, name)) {
