@@ -198,8 +198,11 @@ std::optional<uint32_t> runlengthpass(std::span<const uint8_t> pass, std::span<u
   const uint32_t inlength = le32(pass, 4);
   const int escapecount = pass[8] & 0x7f;
   if (escapecount < 1 || escapecount > maxescapes || outsize > area.size()) return {};
-  const auto escapes = pass.subspan(9, std::min<size_t>(escapecount, pass.size() - 9));
-  if (escapes.size() < static_cast<size_t>(escapecount) || inlength > pass.size() - 9 - escapecount) return {};
+  if (pass.size() < 9u + escapecount || inlength > pass.size() - 9 - escapecount) return {};
+  // A copy: the sequence stage's output moves over the pass in place.
+  std::array<uint8_t, maxescapes> escapecopy{};
+  std::copy_n(pass.begin() + 9, escapecount, escapecopy.begin());
+  const std::span<const uint8_t> escapes(escapecopy.data(), escapecount);
   auto data = pass.subspan(9 + escapecount, inlength);
   if (!(pass[8] & nosequencestage) && escapecount >= 2) {
     const auto length = sequencestage(data, escapes[1], area);
