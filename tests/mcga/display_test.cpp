@@ -1,0 +1,45 @@
+// Display-mode support: the saved mode and its restore, Hercules, retrace.
+#include "tests/mcga/fixture.h"
+
+#include "engine/display.h"
+#include "engine/exitlist.h"
+#include "platform/video.h"
+
+namespace mcgatest {
+namespace {
+
+TEST(DisplayModes, TheFirstSavedModeIsRestoredWithBorderZero) {
+  pc::scopedmachine machine;
+  pc::regs r;
+  r.ax = 0x000D;
+  pc::intr(0x10, r);
+  engine::display::savevideomode();
+  r.ax = 0x0013;
+  pc::intr(0x10, r);
+  engine::display::savevideomode();  // keeps mode 0Dh
+  engine::display::restorevideomode();
+  EXPECT_EQ(pc::videomode(), 0x0D);
+}
+
+TEST(DisplayModes, ColourTextModeAndHercules) {
+  pc::scopedmachine machine;
+  engine::display::colourtextmode();
+  EXPECT_EQ(pc::videomode(), 3);
+  EXPECT_EQ(pc::peek8(pc::farptr(pc::biosdata, pc::bda::equipment)) & 0x30, 0x10);
+  engine::display::herculesgraphics();
+  EXPECT_EQ(pc::peek8(pc::farptr(pc::biosdata, pc::bda::equipment)) & 0x30, 0x20);
+  engine::display::restoretextmode();
+  EXPECT_EQ(pc::videomode(), 7);
+  EXPECT_EQ(pc::peek8(pc::farptr(pc::biosdata, pc::bda::equipment)) & 0x30, 0x30);
+}
+
+TEST(DisplayModes, WaitretraceReturnsAtTheStartOfARetrace) {
+  pc::scopedmachine machine;
+  for (int i = 0; i < 3; ++i) {
+    engine::display::waitretrace();
+    EXPECT_EQ(engine::display::retracebit(), 8);
+  }
+}
+
+}  // namespace
+}  // namespace mcgatest
