@@ -1,0 +1,291 @@
+#include "race/ground.h"
+
+#include "engine/resources.h"
+#include "frontend/gamesetup.h"
+#include "race/geometry.h"
+#include "race/piecetable.h"
+#include "race/simulation.h"
+
+namespace race::ground {
+namespace {
+
+using engine::fixmath::cosine;
+using engine::fixmath::fixmul;
+using engine::fixmath::sine;
+namespace pt = race::piecetable;
+
+constexpr int gridsize = 30;
+using frontend::gamesetup::terrainindex;
+using frontend::gamesetup::tileindex;
+constexpr int terrainlayer = offsetof(frontend::gamesetup::trackblock, terrain);
+constexpr int16_t plateauheight = 450;
+
+struct groundstate {
+  pc::farptr track;
+  pc::farptr plans;
+  pc::farptr walls;
+  groundresult result;
+};
+groundstate state;
+
+constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+constexpr int16_t abs16(int16_t v) { return v < 0 ? s16(-v) : v; }
+
+bool ingrid(int column, int row) { return column >= 0 && column < gridsize && row >= 0 && row < gridsize; }
+
+// Turns a world offset into the piece's frame.
+void intoframe(uint16_t orientation, int16_t& t, int16_t& r) {
+  int16_t a = t, b = r;
+  switch (orientation) {
+    case 256: t = s16(-b), r = a; break;
+    case 512: t = s16(-a), r = s16(-b); break;
+    case 768: t = b, r = s16(-a); break;
+    default: break;
+  }
+}
+
+uint16_t terrainorientation(uint8_t terrain) {
+  switch (terrain) {
+    case 8: case 12: case 16: return 768;
+    case 9: case 13: case 17: return 512;
+    case 10: case 14: case 18: return 256;
+    default: return 0;
+  }
+}
+
+int16_t planeindexof(int16_t plane, uint16_t orientation) {
+  if (plane < 1) return plane;
+  int16_t k = orientation == 256 ? 3 : orientation == 512 ? 2 : orientation == 768 ? 1 : 0;
+  return s16(4 * plane + k);
+}
+
+planrecord planeat(int16_t index) {
+  planrecord p{};
+  if (index >= 0 && index < planrecords && !state.plans.isnull()) {
+    pc::read(pc::huge(state.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
+  }
+  return p;
+}
+
+wallrecord wallat(int16_t index) {
+  wallrecord w{};
+  if (index >= 0 && index < wallrecords && !state.walls.isnull()) {
+    pc::read(state.walls + index * static_cast<int32_t>(sizeof(wallrecord)), &w, sizeof w);
+  }
+  return w;
+}
+
+// The tile that the ground sees: fillers resolved, codes without a record
+// (the run-time range the path analysis clears) taken as empty.
+uint8_t piececode(int column, int row, int& ownercolumn, int& ownerrow) {
+  ownercolumn = column;
+  ownerrow = row;
+  uint8_t b = tileat(column, row);
+  if (b >= pt::fillerdiagonal) {
+    ownercell owner;
+    if (!resolvefiller(column, row, owner)) return 0;
+    ownercolumn = owner.column;
+    ownerrow = owner.row;
+    b = owner.tile;
+  }
+  return b < pt::piececount ? b : 0;
+}
+
+// Steps 5 and 6: the piece's class test, then the slope terrain.
+void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t terrain,
+               geometry::classresult& test, uint16_t& orientation) {
+  groundresult& g = state.result;
+  int16_t t = s16(point.x - g.referencex), r = s16(point.z - g.referencez);
+  int16_t u = s16(previous.x - g.referencex), v = s16(previous.z - g.referencez);
+  if (terrain >= 7 && terrain <= 10) b = pt::slopeelement(terrain, b);
+  const pt::piecerecord& p = pt::piece(b);
+  orientation = p.orientation;
+  intoframe(orientation, t, r);
+  intoframe(orientation, u, v);
+  geometry::classinput in{};
+  in.t = t, in.r = r, in.u = u, in.v = v;
+  in.n = abs16(t), in.p = abs16(r);
+  in.h = s16(point.y - g.baseheight);
+  in.hprevious = s16(previous.y - g.baseheight);
+  in.surface = p.surface == pt::nosurface ? 1 : static_cast<uint8_t>(p.surface + 1);
+  in.clockwaiting = simulation::state().clock == 0;
+  geometry::runclass(p.geometry, in, test);
+}
+
+void slopeterrain(const vector3& point, int column, int row, uint8_t terrain, geometry::classresult& test,
+                  uint16_t& orientation) {
+  groundresult& g = state.result;
+  int16_t t = s16(point.x - (1024 * column + 512));
+  int16_t r = s16(point.z - (1024 * (29 - row) + 512));
+  orientation = terrainorientation(terrain);
+  intoframe(orientation, t, r);
+  int16_t side = s16(fixmul(sine(-128), r) + fixmul(cosine(-128), t));
+  if (terrain <= 10) {
+    if (test.plane == 0) test.plane = 3;
+  } else if (terrain <= 14) {
+    if (side < 0) test.plane = 4;
+  } else if (side < 1) {
+    g.baseheight = plateauheight;
+  } else {
+    test.plane = 5;
+  }
+}
+
+void finish(const vector3& point, const geometry::classresult& test, uint16_t orientation) {
+  groundresult& g = state.result;
+  g.surface = test.surface;
+  g.planeindex = planeindexof(test.plane, orientation);
+  g.plane = planeat(g.planeindex);
+  g.upperlevel = test.upper;
+  g.tube = test.tube;
+  g.walltop = test.top;
+  g.wallbottom = test.bottom;
+  if (g.surface != geometry::offroad) g.baseheight = s16(g.baseheight + 2);
+  else g.baseheight = s16(g.baseheight + (((point.x >> 8) ^ (point.z >> 8)) & 1));
+  g.wall = test.wall;
+  if (test.wall == geometry::nowall) return;
+  wallrecord w = wallat(test.wall);
+  g.wallangle = s16((orientation + 256 * (test.flipped ? 2 : 0) - w.angle) & 1023);
+  int16_t x = w.originx, z = w.originz;
+  turnpoint(orientation, x, z);
+  g.wallx = s16(x + g.referencex);
+  g.wallz = s16(z + g.referencez);
+}
+
+bool inwater(const vector3& point, uint8_t terrain) {
+  if (terrain == 1) return true;
+  if (terrain < 2 || terrain > 5) return false;
+  static constexpr int16_t r0[4] = {128, -640, -384, -128};
+  const groundresult& g = state.result;
+  int16_t a = r0[terrain - 2];
+  return s16(fixmul(cosine(a), s16(point.x - g.referencex)) + fixmul(sine(a), s16(point.z - g.referencez))) < 0;
+}
+
+}  // namespace
+
+void turnpoint(uint16_t orientation, int16_t& x, int16_t& z) {
+  int16_t a = x, b = z;
+  switch (orientation) {
+    case 256: x = b, z = s16(-a); break;
+    case 512: x = s16(-a), z = s16(-b); break;
+    case 768: x = s16(-b), z = a; break;
+    default: break;
+  }
+}
+
+void settrack(pc::farptr trackblock) { state.track = trackblock; }
+pc::farptr trackblock() { return state.track; }
+
+void setsurfaces(pc::farptr plans, pc::farptr walls) {
+  state.plans = plans;
+  state.walls = walls;
+}
+
+void loadsurfaces(pc::farptr gameresource) {
+  setsurfaces(engine::resources::locateshape(gameresource, "plan"), engine::resources::locateshape(gameresource, "wall"));
+}
+
+uint8_t tileat(int column, int row) { return pc::peek8(state.track + tileindex(row, column)); }
+
+uint8_t terrainat(int column, int row) { return pc::peek8(state.track + (terrainlayer + terrainindex(row, column))); }
+
+bool resolvefiller(int column, int row, ownercell& owner) {
+  uint8_t filler = tileat(column, row);
+  uint8_t needs = 0;
+  owner.column = column;
+  owner.row = row;
+  if (filler == pt::fillerdiagonal) --owner.column, --owner.row, needs = pt::tworows | pt::twocolumns;
+  else if (filler == pt::fillerbelow) --owner.row, needs = pt::tworows;
+  else if (filler == pt::fillerright) --owner.column, needs = pt::twocolumns;
+  else return false;
+  if (!ingrid(owner.column, owner.row)) return false;
+  owner.tile = tileat(owner.column, owner.row);
+  if (owner.tile >= pt::piececount) return false;
+  return (pt::piece(owner.tile).cells & needs) == needs;
+}
+
+void referencepoint(int column, int row, uint8_t tile, int16_t& x, int16_t& z) {
+  uint8_t cells = tile < pt::piececount ? pt::piece(tile).cells : 0;
+  x = s16(cells & pt::twocolumns ? 1024 * (column + 1) : 1024 * column + 512);
+  z = s16(cells & pt::tworows ? 1024 * (29 - row) : 1024 * (29 - row) + 512);
+}
+
+const groundresult& groundquery(const vector3& point, const vector3& previous) {
+  groundresult& g = state.result;
+  g = groundresult{};
+  g.wall = geometry::nowall;
+  geometry::classresult test;
+  uint16_t orientation = 0;
+  int column = point.x >> 10;
+  int row = 29 - (point.z >> 10);
+  if (ingrid(column, row)) {
+    g.referencex = s16(1024 * column + 512);
+    g.referencez = s16(1024 * (29 - row) + 512);
+    uint8_t terrain = terrainat(column, row);
+    if (terrain > 18) terrain = 0;
+    if (inwater(point, terrain)) test.surface = geometry::water;
+    if (terrain == 6) g.baseheight = plateauheight;
+    int ownercolumn, ownerrow;
+    uint8_t b = piececode(column, row, ownercolumn, ownerrow);
+    if (b != 0) {
+      referencepoint(ownercolumn, ownerrow, b, g.referencex, g.referencez);
+      testpiece(point, previous, b, terrain, test, orientation);
+    }
+    if (terrain >= 7) slopeterrain(point, column, row, terrain, test, orientation);
+  }
+  finish(point, test, orientation);
+  return g;
+}
+
+const groundresult& lastquery() { return state.result; }
+
+int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+  const groundresult& g = state.result;
+  planrecord p = planeindex == g.planeindex ? g.plane : planeat(planeindex);
+  int16_t dy = s16(y - (p.originy + g.baseheight));
+  if (planeindex < 4) return dy;
+  int32_t sum = static_cast<int32_t>(p.normalx) * s16(x - p.originx - g.referencex) +
+                static_cast<int32_t>(p.normaly) * dy +
+                static_cast<int32_t>(p.normalz) * s16(z - p.originz - g.referencez);
+  return s16(sum / 8192);
+}
+
+int obstaclepoints(int column, int row, vector3 out[8]) {
+  if (!ingrid(column, row)) return 0;
+  int ownercolumn, ownerrow;
+  uint8_t b = piececode(column, row, ownercolumn, ownerrow);
+  if (b == 0) return 0;
+  struct xz {
+    int16_t x, z;
+  };
+  static constexpr xz single[] = {{0, 0}};
+  static constexpr xz elevated[] = {{-120, -281}, {-120, -231}, {-120, 281}, {-120, 231},
+                                    {120, -281},  {120, -231},  {120, 281},  {120, 231}};
+  static constexpr xz corkscrew[] = {{-60, -512}, {60, 512}};
+  static constexpr xz leftclimb[] = {{-392, 0}, {-632, 0}};
+  static constexpr xz rightclimb[] = {{392, 0}, {632, 0}};
+  static constexpr xz barriers[] = {{23, -255}, {97, -255}, {-97, 255}, {-23, 255}};
+  const pt::piecerecord& p = pt::piece(b);
+  const xz* points = nullptr;
+  int count = 0;
+  switch (p.geometry) {
+    case 11: case 71: case 72: case 73: case 74: points = single, count = 1; break;
+    case 18: points = elevated, count = 8; break;
+    case 35: points = corkscrew, count = 2; break;
+    case 32: points = leftclimb, count = 2; break;
+    case 33: points = rightclimb, count = 2; break;
+    case 34: points = barriers, count = 4; break;
+    default: return 0;
+  }
+  int16_t rx, rz;
+  referencepoint(ownercolumn, ownerrow, b, rx, rz);
+  int16_t y = terrainat(column, row) == 6 ? plateauheight : 0;
+  for (int i = 0; i < count; ++i) {
+    int16_t x = points[i].x, z = points[i].z;
+    turnpoint(p.orientation, x, z);
+    out[i] = {s16(x + rx), y, s16(z + rz)};
+  }
+  return count;
+}
+
+}  // namespace race::ground

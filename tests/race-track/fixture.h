@@ -1,0 +1,70 @@
+// What the track tests share: a fresh machine with a track block and the path
+// tables in its memory, and small helpers to lay out pieces and terrain.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/memory.h"
+#include "frontend/gamesetup.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "race/ground.h"
+#include "race/piecetable.h"
+#include "race/trackpath.h"
+
+namespace tracktest {
+
+// Column c, path row q: the cell at x 1024c.., z 1024(29 - q)...
+class TrackFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::memory::initmemory();
+    track = engine::memory::reservebytes("track", sizeof(frontend::gamesetup::trackblock));
+    pc::fill(track, 0, sizeof(frontend::gamesetup::trackblock));
+    pc::poke8(track + 900, 4);
+    race::ground::settrack(track);
+    tables = engine::memory::reservebytes("paths", 16 * 1024);
+    race::trackpath::pathtables t;
+    uint16_t at = 0;
+    auto take = [&](uint16_t bytes) {
+      pc::farptr p = tables + at;
+      at = static_cast<uint16_t>(at + bytes);
+      return p;
+    };
+    t.next = take(1802), t.alternative = take(1802);
+    t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
+    t.checkpoints = take(384), t.signs = take(288);
+    t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
+    t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
+    race::trackpath::settables(t);
+    pathtables = t;
+  }
+
+  void tile(int column, int row, uint8_t code) {
+    pc::poke8(track + frontend::gamesetup::tileindex(row, column), code);
+  }
+  uint8_t tileof(int column, int row) { return pc::peek8(track + frontend::gamesetup::tileindex(row, column)); }
+  void terrain(int column, int row, uint8_t code) {
+    pc::poke8(track + (901 + frontend::gamesetup::terrainindex(row, column)), code);
+  }
+  // A piece with the fillers its multi-cell bits ask for.
+  void piece(int column, int row, uint8_t code) {
+    tile(column, row, code);
+    uint8_t cells = race::piecetable::piece(code).cells;
+    if (cells & race::piecetable::tworows) tile(column, row + 1, race::piecetable::fillerbelow);
+    if (cells & race::piecetable::twocolumns) tile(column + 1, row, race::piecetable::fillerright);
+    if (cells == 3) tile(column + 1, row + 1, race::piecetable::fillerdiagonal);
+  }
+
+  int16_t next(int entry) { return static_cast<int16_t>(pc::peek16(pathtables.next + 2 * entry)); }
+  int16_t alternative(int entry) { return static_cast<int16_t>(pc::peek16(pathtables.alternative + 2 * entry)); }
+  int entrycolumn(int entry) { return pc::peek8(pathtables.entrycolumn + entry); }
+  int entryrow(int entry) { return pc::peek8(pathtables.entryrow + entry); }
+
+  pc::scopedmachine machine;
+  pc::farptr track;
+  pc::farptr tables;
+  race::trackpath::pathtables pathtables;
+};
+
+}  // namespace tracktest
