@@ -95,11 +95,12 @@ void installhandlers(bool on) {
 }
 
 void present() {
-  if (redrawwanted) {
+  std::string out;
+  if (redrawwanted) {  // back from a stop: the terminal shows other things now
     redrawwanted = 0;
     state.dirty.fill(true);
+    out = "\x1b[?25l";
   }
-  std::string out;
   for (int r = 0; r < consolerows; ++r) {
     if (!state.dirty[r]) continue;
     state.dirty[r] = false;

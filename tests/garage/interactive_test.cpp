@@ -30,14 +30,14 @@ class tmuxsession {
  public:
   // The tool runs under a shell that afterwards tells whether the terminal
   // settings came back and what the exit code was.
-  explicit tmuxsession(const fs::path& folder) : socket("boxyard-test-" + std::to_string(::getpid())) {
+  explicit tmuxsession(const fs::path& folder) : socket((folder / "tmux.socket").string()) {
     writetext(folder / "run.sh", std::string("trap : INT\nsettings=$(stty -g)\n'") + BOXYARD +
                                      "'\ncode=$?\n[ \"$settings\" = \"$(stty -g)\" ] && echo restored\n"
                                      "echo exit=$code\nsleep 60\n");
     run("-f /dev/null new-session -d -s t -x 80 -y 30 -c '" + folder.string() + "' 'sh run.sh'");
   }
   ~tmuxsession() { run("kill-server"); }
-  std::string run(const std::string& arguments) { return shell("tmux -L " + socket + " " + arguments + " 2>&1"); }
+  std::string run(const std::string& arguments) { return shell("tmux -S '" + socket + "' " + arguments + " 2>&1"); }
   void keys(const std::string& keys) {
     run("send-keys -t t " + keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
