@@ -167,7 +167,8 @@ TEST_F(Drawing, DiscProfileAndRows) {
 
   mcga::table.drawvisible();
   mcga::table.drawdisc(100, 100, 0, 9);
-  EXPECT_EQ(std::count(capture().pixels.begin(), capture().pixels.end(), 9), 0);
+  image none = capture();
+  EXPECT_EQ(std::count(none.pixels.begin(), none.pixels.end(), 9), 0);
   mcga::table.drawdisc(100, 100, 1, 9);
   EXPECT_EQ(capture().at(100, 100), 9);
   mcga::fillrect(0, 0, 320, 200, 0);

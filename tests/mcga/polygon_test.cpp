@@ -18,7 +18,7 @@ class Polygons : public Mcga {
   static int lit(const image& img, uint8_t colour) {
     return static_cast<int>(std::count(img.pixels.begin(), img.pixels.end(), colour));
   }
-  void clear() { mcga::fillrect(0, 0, 100, 80, 0); }
+  void clear() { mcga::fillrectnc(0, 0, 100, 80, 0); }
 };
 
 TEST(Steps, ShortEdgesTakeTheTableAndLongOnesARoundedStep) {
@@ -47,7 +47,7 @@ TEST_F(Polygons, EdgeCasesOfTheSetUp) {
   driver::shared::setclip(10, 90, 10, 70);
   const testcase cases[] = {
       {"inside, flat right", 20, 20, 60, 30, 0, engine::polygon::flatright, 41},
-      {"swapped ends", 60, 30, 20, 20, 0, engine::polygon::flatleft, 41},
+      {"ends given bottom first", 60, 30, 20, 20, 0, engine::polygon::flatright, 41},
       {"vertical", 30, 15, 30, 25, 0, engine::polygon::vertical, 11},
       {"horizontal from its right end", 50, 40, 20, 40, 0, engine::polygon::horizontalswapped, 31},
       {"single point", 20, 20, 20, 20, 0, engine::polygon::singlepoint, 1},

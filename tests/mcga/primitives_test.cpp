@@ -28,7 +28,7 @@ TEST_F(Primitives, RectangleOutlines) {
     int lit;
   };
   for (testcase c : {testcase{10, 10, 20, 10, false, 11}, testcase{10, 10, 10, 20, false, 11},
-                     testcase{10, 10, 20, 15, false, 32}, testcase{5, 5, 6, 6, true, 4},
+                     testcase{10, 10, 20, 15, false, 30}, testcase{5, 5, 6, 6, true, 4},
                      testcase{5, 5, 9, 5, true, 0}, testcase{5, 5, 9, 8, true, 14}}) {
     mcga::fillrect(0, 0, 64, 48, 0);
     (c.xorred ? engine::primitives::xorrectangle : engine::primitives::drawrectangle)(c.x1, c.y1, c.x2, c.y2, 3);
