@@ -54,9 +54,9 @@ class cars : public testing::Test {
     return result;
   }
   // movecar with its printed lines.
-  int move(const std::string& spec, int direction, std::string& printed) {
+  int move(const std::string& given, int direction, std::string& printed) {
     testing::internal::CaptureStdout();
-    int result = movecar(spec, direction);
+    int result = movecar(given, direction);
     printed = testing::internal::GetCapturedStdout();
     return result;
   }
@@ -73,7 +73,7 @@ TEST_F(cars, specificationsResolveToIdLists) {
       {"nothing*", ""},           {"", ""},                   {"**", ""},
       {"zq,,zx", ""}
   };
-  for (auto& [spec, expected] : table) EXPECT_EQ(resolvecars(spec), expected) << spec;
+  for (auto& [given, expected] : table) EXPECT_EQ(resolvecars(given), expected) << given;
 }
 
 TEST_F(cars, aParkedCarMovesWholeAndItsEntryFollows) {
