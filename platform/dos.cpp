@@ -375,6 +375,9 @@ void findfirst(machine& m, regs& r) {
     if ((special & ~allowed) == 0) found.emplace_back(*name, entry.path());
   }
   std::stable_sort(found.begin(), found.end());
+  // Host names that differ only in case are one DOS name: the first one counts.
+  found.erase(std::unique(found.begin(), found.end(), [](auto& a, auto& b) { return a.first == b.first; }),
+              found.end());
   for (auto& [name, path] : found) search.matches.push_back(path);
   m.dos.searches[linear(m.dos.dta)] = std::move(search);
   if (found.empty()) throw doscallerror{doserror::nomorefiles};

@@ -40,7 +40,6 @@ struct timerstate {
   uint8_t command = 0x36;         // last mode byte of channel 0
   bool lowbyte = true;            // next count write is the low byte
   uint8_t pendinglow = 0;
-  uint8_t latchhigh = 0;
   bool latched = false;
   bool readlow = true;
   uint16_t latch = 0;
@@ -125,7 +124,6 @@ struct machine {
   std::unique_ptr<backend> host;
   bool interruptflag = true;
   int foreignstack = 0;    // depth of services running handlers on their own stack
-  int deliverydepth = 0;
   picstate pic;
   timerstate timer;
   keyboardstate keyboard;

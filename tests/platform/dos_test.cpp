@@ -137,7 +137,7 @@ TEST_F(dostest, ReadOnlyFilesRefuseWritesAndDeletes) {
 }
 
 TEST_F(dostest, FindListsSortedEightThreeNamesByAttribute) {
-  for (const char* name : {"b.trk", "A.TRK", "c.trk", "d.txt", "longername.trk", "e.trkx", "sys.trk"})
+  for (const char* name : {"b.trk", "A.TRK", "a.trk", "c.trk", "d.txt", "longername.trk", "e.trkx", "sys.trk"})
     makefile(name, "data");
   std::filesystem::create_directory(folder / "tracks.trk");
   pc::setfileattributes("c.trk", pc::attribute::hidden);
