@@ -122,8 +122,8 @@ TEST_F(dostest, FailuresComeBackAsErrorCodesWithCarry) {
   pc::regs r = dos(0x3F, 0, 9, 10, buffer);
   EXPECT_TRUE(r.carry);
   EXPECT_EQ(r.ax, pc::doserror::invalidhandle);
-  r = dos(0x3F, 0, 9, 0x20, pc::farptr(0xFFFF, 0xFFF0));  // a buffer past 1 MiB
-  EXPECT_TRUE(r.carry);
+  // A buffer that runs past 1 MiB is the caller's fault, not a disk error.
+  EXPECT_THROW(dos(0x3F, 0, 9, 0x21, pc::farptr(0xFFFF, 0xFFF0)), pc::memoryfault);
   EXPECT_EQ(dos(0x77).ax, pc::doserror::invalidfunction);
 }
 
