@@ -183,6 +183,7 @@ keypress decodeescape() {
     return {keykind::escape, 0};
   }
   char introducer = state.pending[1];
+  if (introducer == 'O' && state.pending.size() < 3) fillpending(30);
   if (introducer == 'O' && state.pending.size() >= 3) {
     char final = state.pending[2];
     state.pending.erase(0, 3);

@@ -111,6 +111,14 @@ TEST(interactive, promptEditingHistoryAndExit) {
   tmux.keys(std::string(75, 'w'));
   EXPECT_EQ(lastprompt(tmux.screen()), "@>" + std::string(70, 'w'));
   tmux.keys("Escape");
+  // The other forms terminals send for Home, End and the arrows.
+  tmux.keys("ab");
+  for (const char* sequence : {"1b 5b 48 58", "1b 5b 46 59", "1b 4f 48 31", "1b 5b 38 7e 32", "1b 5b 37 7e 33",
+                               "1b 5b 34 7e 1b 4f 44 34", "1b 4f 43 35"}) {
+    tmux.keys(std::string("-H ") + sequence);
+  }
+  EXPECT_EQ(lastprompt(tmux.screen()), "@>31XabY425");
+  tmux.keys("Escape");
   // Esc empties the line.
   tmux.keys("xyz");
   tmux.keys("Escape");
