@@ -123,7 +123,7 @@ TEST_F(dostest, FailuresComeBackAsErrorCodesWithCarry) {
   EXPECT_TRUE(r.carry);
   EXPECT_EQ(r.ax, pc::doserror::invalidhandle);
   // A buffer that runs past 1 MiB is the caller's fault, not a disk error.
-  EXPECT_THROW(dos(0x3F, 0, 9, 0x21, pc::farptr(0xFFFF, 0xFFF0)), pc::memoryfault);
+  EXPECT_THROW(dos(0x3F, 0, 9, 0x21, pc::farptr(0xF000, 0xFFF0)), pc::memoryfault);
   EXPECT_EQ(dos(0x77).ax, pc::doserror::invalidfunction);
 }
 
