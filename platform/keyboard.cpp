@@ -26,7 +26,7 @@ struct namedkey {
   std::string_view name;
   uint16_t key;
 };
-constexpr std::array<namedkey, 40> namedkeys{{
+constexpr std::array<namedkey, 53> namedkeys{{
     {"esc", 0x01}, {"backspace", 0x0E}, {"tab", 0x0F}, {"enter", 0x1C}, {"ctrl", 0x1D},
     {"lshift", 0x2A}, {"shift", 0x2A}, {"rshift", 0x36}, {"alt", 0x38}, {"space", 0x39},
     {"capslock", 0x3A}, {"f1", 0x3B}, {"f2", 0x3C}, {"f3", 0x3D}, {"f4", 0x3E}, {"f5", 0x3F},
@@ -37,6 +37,9 @@ constexpr std::array<namedkey, 40> namedkeys{{
     {"left", extendedkey | 0x4B}, {"right", extendedkey | 0x4D}, {"end", extendedkey | 0x4F},
     {"down", extendedkey | 0x50}, {"pagedown", extendedkey | 0x51},
     {"insert", extendedkey | 0x52}, {"delete", extendedkey | 0x53}, {"kpminus", 0x4A},
+    {"kpstar", 0x37}, {"kp7", 0x47}, {"kp8", 0x48}, {"kp9", 0x49}, {"kp4", 0x4B}, {"kp5", 0x4C},
+    {"kp6", 0x4D}, {"kpplus", 0x4E}, {"kp1", 0x4F}, {"kp2", 0x50}, {"kp3", 0x51}, {"kp0", 0x52},
+    {"kpperiod", 0x53},
 }};
 
 void sendcode(machine& m, uint16_t key, bool release) {

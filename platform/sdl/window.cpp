@@ -41,7 +41,13 @@ constexpr keymapping keymappings[] = {
     {SDL_SCANCODE_LEFT, "left"},        {SDL_SCANCODE_RIGHT, "right"},
     {SDL_SCANCODE_END, "end"},          {SDL_SCANCODE_DOWN, "down"},
     {SDL_SCANCODE_PAGEDOWN, "pagedown"}, {SDL_SCANCODE_INSERT, "insert"},
-    {SDL_SCANCODE_DELETE, "delete"},
+    {SDL_SCANCODE_DELETE, "delete"},   {SDL_SCANCODE_KP_MULTIPLY, "kpstar"},
+    {SDL_SCANCODE_KP_7, "kp7"},         {SDL_SCANCODE_KP_8, "kp8"},
+    {SDL_SCANCODE_KP_9, "kp9"},         {SDL_SCANCODE_KP_4, "kp4"},
+    {SDL_SCANCODE_KP_5, "kp5"},         {SDL_SCANCODE_KP_6, "kp6"},
+    {SDL_SCANCODE_KP_PLUS, "kpplus"},   {SDL_SCANCODE_KP_1, "kp1"},
+    {SDL_SCANCODE_KP_2, "kp2"},         {SDL_SCANCODE_KP_3, "kp3"},
+    {SDL_SCANCODE_KP_0, "kp0"},         {SDL_SCANCODE_KP_PERIOD, "kpperiod"},
 };
 
 // The machine's key for a host key, 0 when it has none.
@@ -70,7 +76,9 @@ class window : public backend {
 
   uint64_t now() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(hostclock::now() - start);
-    return static_cast<uint64_t>(elapsed.count()) * timerinputhz / 1000000000u;
+    uint64_t nanoseconds = static_cast<uint64_t>(elapsed.count());
+    // Seconds and the rest apart, so the product cannot overflow.
+    return nanoseconds / 1000000000u * timerinputhz + nanoseconds % 1000000000u * timerinputhz / 1000000000u;
   }
 
   void waituntil(uint64_t target) override {
