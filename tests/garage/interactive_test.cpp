@@ -52,6 +52,8 @@ class tmuxsession {
     }
     return false;
   }
+  // Waits for the field of the last prompt to read as given.
+  bool waitforprompt(const std::string& field);
   bool waitforline(const std::string& line) {
     return waitfor([&](const std::string& s) { return s.find("\n" + line + "\n") != std::string::npos; });
   }
@@ -87,6 +89,10 @@ std::string lastprompt(const std::string& screen) {
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
+bool tmuxsession::waitforprompt(const std::string& field) {
+  return waitfor([&](const std::string& s) { return lastprompt(s) == "@>" + field; });
+}
+
 TEST(interactive, promptEditingHistoryAndExit) {
   if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   tempfolder root;
@@ -99,7 +105,7 @@ TEST(interactive, promptEditingHistoryAndExit) {
 
   // Backspace, Home, Delete and insertion.
   tmux.keys("lockedX BSpace Home Delete l");
-  EXPECT_EQ(lastprompt(tmux.screen()), "@>locked");
+  EXPECT_TRUE(tmux.waitforprompt("locked")) << tmux.screen();
   tmux.keys("Enter");
   EXPECT_TRUE(tmux.waitforline("Locked cars: coun")) << tmux.screen();
   EXPECT_EQ(colourof(tmux.screen(true), "locked"), 97) << "the typed line in white";
@@ -109,31 +115,31 @@ TEST(interactive, promptEditingHistoryAndExit) {
   EXPECT_TRUE(tmux.waitforline("Vortag directory: .")) << tmux.screen();
   // The line takes 70 characters.
   tmux.keys(std::string(75, 'w'));
-  EXPECT_EQ(lastprompt(tmux.screen()), "@>" + std::string(70, 'w'));
+  EXPECT_TRUE(tmux.waitforprompt(std::string(70, 'w'))) << tmux.screen();
   tmux.keys("Escape");
+  ASSERT_TRUE(tmux.waitforprompt(""));
   // The other forms terminals send for Home, End and the arrows.
   tmux.keys("ab");
   for (const char* sequence : {"1b 5b 48 58", "1b 5b 46 59", "1b 4f 48 31", "1b 5b 38 7e 32", "1b 5b 37 7e 33",
                                "1b 5b 34 7e 1b 4f 44 34", "1b 4f 43 35"}) {
     tmux.keys(std::string("-H ") + sequence);
   }
-  EXPECT_EQ(lastprompt(tmux.screen()), "@>31XabY425");
-  tmux.keys("Escape");
+  EXPECT_TRUE(tmux.waitforprompt("31XabY425")) << tmux.screen();
   // Esc empties the line.
-  tmux.keys("xyz");
   tmux.keys("Escape");
+  EXPECT_TRUE(tmux.waitforprompt("")) << tmux.screen();
   tmux.keys("cars Enter");
   EXPECT_TRUE(tmux.waitforline("1 cars ready for Vortag")) << tmux.screen();
 
   // History, newest first; Down back to the start gives an empty line.
   tmux.keys("Up Up");
-  EXPECT_EQ(lastprompt(tmux.screen()), "@>dirs");
+  EXPECT_TRUE(tmux.waitforprompt("dirs")) << tmux.screen();
   tmux.keys("Up Up");
-  EXPECT_EQ(lastprompt(tmux.screen()), "@>");  // older entries are still empty
+  EXPECT_TRUE(tmux.waitforprompt("")) << tmux.screen();  // older entries are still empty
   tmux.keys("Down Down");
-  EXPECT_EQ(lastprompt(tmux.screen()), "@>dirs");
+  EXPECT_TRUE(tmux.waitforprompt("dirs")) << tmux.screen();
   tmux.keys("Down Down Down");
-  EXPECT_EQ(lastprompt(tmux.screen()), "@>");
+  EXPECT_TRUE(tmux.waitforprompt("")) << tmux.screen();
   tmux.keys("Up Enter");
   EXPECT_TRUE(tmux.waitfor([](const std::string& s) {
     size_t count = 0;
