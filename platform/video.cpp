@@ -123,10 +123,6 @@ void setdacblock(machine& m, uint16_t first, uint16_t count, farptr table) {
 
 void paletteservice(machine& m, regs& r) {
   switch (r.al) {
-    case 0x00:
-      if (r.bl < 16) m.video.palette[r.bl] = r.bh & 0x3F;
-      break;
-    case 0x01: m.video.palette[16] = r.bh & 0x3F; break;
     case 0x02:
       for (size_t i = 0; i < 17; ++i)
         m.video.palette[i] = peek8(farptr(r.es, r.dx) + static_cast<int>(i)) & 0x3F;

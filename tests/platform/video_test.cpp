@@ -149,3 +149,20 @@ TEST_F(videotest, ScreenShowsTheDacColours) {
   setmode(0x03);
   EXPECT_EQ(pc::screen().width, 640);
 }
+
+TEST_F(videotest, PaletteRegistersColourTheSixteenColourModes) {
+  setmode(0x09);
+  uint8_t registers[17] = {};
+  registers[1] = 0x3F;  // white
+  registers[15] = 0x04; // red
+  pc::write(pc::farptr(0x3000, 0), registers, sizeof registers);
+  pc::regs all;
+  all.ax = 0x1002;
+  all.es = 0x3000;
+  pc::intr(0x10, all);
+  pc::poke8(pc::farptr(0xB800, 0), 0x1F);  // left pixel colour 1, right colour 15
+  pc::screenimage image = pc::screen();
+  EXPECT_EQ(image.pixels[0], 0xFFFFFFu);
+  EXPECT_EQ(image.pixels[1], 0xAA0000u);
+  EXPECT_EQ(image.pixels[2], 0u);
+}
