@@ -14,6 +14,10 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "frontend/gamesetup.h"
+#include "race/cardata.h"
+#include "race/ground.h"
+#include "race/racetimer.h"
+#include "race/trackpath.h"
 
 namespace frontend::startup {
 namespace {
@@ -63,11 +67,37 @@ void clearvisiblescreen() {
   display().clearscreen(0);
 }
 
+pc::farptr table(size_t offset) { return trakdatatable(offset); }
+
+void settablepointers() {
+  race::trackpath::pathtables path;
+  path.next = table(offsetof(trakdatablock, nextentry));
+  path.alternative = table(offsetof(trakdatablock, alternativeentry));
+  path.checkpointheight = table(offsetof(trakdatablock, checkpointheight));
+  path.checkpointspare = table(offsetof(trakdatablock, checkpointspare));
+  path.signyaw = table(offsetof(trakdatablock, signyaw));
+  path.checkpoints = table(offsetof(trakdatablock, checkpoints));
+  path.signs = table(offsetof(trakdatablock, signs));
+  path.entrytile = table(offsetof(trakdatablock, entrytile));
+  path.entrylane = table(offsetof(trakdatablock, entrylane));
+  path.signmap = table(offsetof(trakdatablock, signmap));
+  path.entrycolumn = table(offsetof(trakdatablock, entrycolumn));
+  path.entryrow = table(offsetof(trakdatablock, entryrow));
+  path.signkind = table(offsetof(trakdatablock, signkind));
+  race::trackpath::settables(path);
+  race::setdragtables(table(offsetof(trakdatablock, playerdrag)),
+                      table(offsetof(trakdatablock, opponentdrag)));
+  race::ground::settrack(table(offsetof(trakdatablock, tiles)));
+  race::racetimer::setinputlog(table(offsetof(trakdatablock, inputlog)));
+}
+
 void reservetrakdata() {
   st.trakdata = engine::memory::reservebytes("trakdata", trakdatabytes);
+  settablepointers();
 }
 
 void setinitialgame() {
+  race::racetimer::resetraceflags();
   engine::random::setrandomstate(initialseed);
   gamesetup::gamesetup& setup = gamesetup::currentsetup();
   std::strncpy(setup.trackname, "DEFAULT", gamesetup::tracknamebytes);

@@ -13,6 +13,8 @@
 #include "engine/memory.h"
 #include "engine/random.h"
 #include "frontend/gamesetup.h"
+#include "race/ground.h"
+#include "race/racetimer.h"
 #include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/machine.h"
@@ -134,6 +136,9 @@ TEST_F(GameRun, StartsLoadsTheDefaultTrackAndPutsTheMachineBack) {
   pc::read(trakdatatable(offsetof(trakdatablock, tiles)), loaded.data(), loaded.size());
   EXPECT_EQ(loaded, track);
   EXPECT_EQ(trakdata().off, 0);
+  // The race finds its tables inside the block.
+  EXPECT_EQ(race::ground::trackblock(), trakdatatable(offsetof(trakdatablock, tiles)));
+  EXPECT_EQ(race::racetimer::inputlog(), trakdatatable(offsetof(trakdatablock, inputlog)));
   EXPECT_EQ(engine::memory::blocksize(trakdata()), trakdatabytes / 16 + 1);
   EXPECT_STREQ(frontend::gamesetup::currentsetup().trackname, "DEFAULT");
   std::array<uint8_t, 6> seed{};
