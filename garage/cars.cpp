@@ -61,6 +61,10 @@ int moveone(const std::string& id, int direction) {
   for (const std::string& file : source[index].files) {
     if (!file.empty()) names.push_back(file);
   }
+  if (names.size() != source[index].filecount) {  // a slot was listed twice, its first file unknown
+    printline("Cannot move " + upper(id) + ": " + from + " holds two files of the same kind for it");
+    return movefailed;
+  }
   moveoutcome outcome = movefiles(from, to, names);
   if (!outcome.moved) {
     printline("Cannot move " + upper(id) + ": " + outcome.problem);

@@ -155,6 +155,18 @@ TEST_F(cars, aFileOfTheSameNameInTheDestinationIsNotReplaced) {
   }
 }
 
+// Two names for one kind of file (a case variant) fill one slot: the car
+// would leave a file behind, so it is not moved.
+TEST_F(cars, aCarWithTwoFilesOfOneKindStays) {
+  writefile(game / "QXABCD.3SH", {'t', 'w', 'o'});
+  configure(game.string(), garagefolder.string());
+  filemap before = together(game, garagefolder);
+  std::string printed;
+  EXPECT_EQ(move("abcd", park, printed), garage::movefailed);
+  EXPECT_EQ(printed, "Cannot move ABCD: " + game.string() + " holds two files of the same kind for it\n");
+  expectunchanged(before, game, garagefolder);
+}
+
 // One folder under two names is never copied onto itself.
 TEST_F(cars, theSameFolderUnderTwoNamesMovesNothing) {
   fs::create_directory_symlink(game, root.path / "link");
