@@ -73,13 +73,14 @@ void dropinusetop() {
   st.inusetop = top;
 }
 
-// Releasing, steps shared by releasememory and freememory: the slot is freed
-// and, when it was the in-use top, the top moves down to the nearest block in
-// use. The copy to the cache (if any) happens in between.
+// Whether a released (already freed) slot keeps a cached copy: the slot below
+// the cache must be free, and the gap must hold the copy, which for the
+// in-use top block may overlap the block itself.
 bool keepscopy(int index) {
   if (st.slots[st.cachebottom - 1].flags != slotfree) return false;
   if (index == st.inusetop) return true;
-  return st.slots[st.cachebottom].segment - inuseend() >= st.slots[index].size;
+  const int32_t gap = int32_t{st.slots[st.cachebottom].segment} - static_cast<int32_t>(inuseend());
+  return gap >= st.slots[index].size;
 }
 
 uint16_t cacheblock(int index) {
