@@ -170,7 +170,7 @@ reply search(uint8_t function, const char* pattern) {
 
 }  // namespace
 
-uint16_t fileparagraphs(const char* name, bool fatal) {
+uint32_t filebytes(const char* name, bool fatal) {
   const reply opened = openfile(name);
   if (opened.error) {
     if (fatal) fileerror("%s FILE ERROR", name);
@@ -179,8 +179,10 @@ uint16_t fileparagraphs(const char* name, bool fatal) {
   const reply end = seekend(opened.ax);
   closefile(opened.ax);
   if (end.error) return 0;
-  return paragraphsof(end.ax | (static_cast<uint32_t>(end.dx) << 16));
+  return end.ax | (static_cast<uint32_t>(end.dx) << 16);
 }
+
+uint16_t fileparagraphs(const char* name, bool fatal) { return paragraphsof(filebytes(name, fatal)); }
 
 uint16_t packedparagraphs(const char* name, bool fatal) {
   const reply opened = openfile(name);

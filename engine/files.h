@@ -21,6 +21,8 @@ constexpr uint16_t piecesegments = 0x400;
 // A file's length in paragraphs, rounded up; 0 for a missing or empty file
 // (a missing one is fatal with the flag: "%s FILE ERROR").
 uint16_t fileparagraphs(const char* name, bool fatal);
+// The same in bytes.
+uint32_t filebytes(const char* name, bool fatal);
 // The unpacked size of a packed file in paragraphs; 0 for a missing file or
 // one shorter than its 4-byte head (fatal with the flag: "%s FILE ERROR").
 uint16_t packedparagraphs(const char* name, bool fatal);

@@ -1,30 +1,49 @@
 #include "race/replayfile.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/memory.h"
+#include "frontend/gamesetup.h"
+#include "race/piecetable.h"
+#include "race/racetimer.h"
+
 namespace race::replayfile {
 
 namespace {
 
-// Offsets inside the image.
-constexpr uint32_t opponentbyte = 6;
-constexpr uint32_t ratebyte = 22;
-constexpr uint32_t tickcountword = 24;
-constexpr uint32_t backgroundbyte = headerbytes + 900;
-constexpr uint32_t terrainlayer = backgroundbyte + 1;
+struct replaystate {
+  const char* refusal = nullptr;
+};
+replaystate self;
 
-constexpr int gridsize = 30;
+// Offsets inside the image.
+using frontend::gamesetup::gamesetup;
+constexpr uint32_t opponentbyte = offsetof(gamesetup, opponent);
+constexpr uint32_t ratebyte = offsetof(gamesetup, tickrate);
+constexpr uint32_t tickcountword = offsetof(gamesetup, tickcount);
+constexpr uint32_t backgroundbyte = headerbytes + offsetof(frontend::gamesetup::trackblock, background);
+constexpr uint32_t terrainlayer = headerbytes + offsetof(frontend::gamesetup::trackblock, terrain);
+
+static_assert(sizeof(gamesetup) == headerbytes);
+static_assert(sizeof(frontend::gamesetup::trackblock) == trackbytes);
+
+constexpr int gridsize = frontend::gamesetup::gridsize;
 constexpr uint8_t lastopponent = 6;
 constexpr uint8_t lastbackground = 4;
 constexpr uint8_t lastterrain = 18;
-constexpr uint8_t firstslopeform = 182;  // derived at run time, never stored
 constexpr uint8_t lastslopeform = 197;
 constexpr uint8_t lasttilecode = 215;
-constexpr uint8_t fillerdiagonal = 253;  // owner one column left, one row up
-constexpr uint8_t fillerbelow = 254;     // owner one row up
-constexpr uint8_t fillerright = 255;     // owner one column left
+using piecetable::fillerbelow;
+using piecetable::fillerdiagonal;
+using piecetable::fillerright;
+using piecetable::firstslopecode;
 
 bool tilecodeknown(uint8_t code) {
   if (code >= fillerdiagonal) return true;
-  return code <= lasttilecode && (code < firstslopeform || code > lastslopeform);
+  return code <= lasttilecode && (code < firstslopecode || code > lastslopeform);
 }
 
 // The tile layer stores grid row 29 first, so element i is column i mod 30 of
@@ -51,6 +70,25 @@ const char* checktrack(std::span<const uint8_t> image) {
   return nullptr;
 }
 
+// folder + "\\" + name + ".rpl"; no backslash after an empty folder or one
+// that ends in ":" or "\\".
+std::string replaypath(const char* folder, const char* name) {
+  std::string path = folder ? folder : "";
+  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+  return path + name + ".rpl";
+}
+
+// The whole file, read through a block of its own so that nothing of the
+// current replay is touched before the file has passed its check.
+std::vector<uint8_t> readimage(const std::string& path, uint32_t length) {
+  pc::farptr scratch = engine::memory::reservebytes("replay", length);
+  engine::files::loadfileat(path.c_str(), scratch, length);
+  std::vector<uint8_t> image(length);
+  pc::read(scratch, image.data(), length);
+  engine::memory::freememory(scratch);
+  return image;
+}
+
 }  // namespace
 
 const char* checkreplay(std::span<const uint8_t> image) {
@@ -62,6 +100,29 @@ const char* checkreplay(std::span<const uint8_t> image) {
   if (rate != 10 && rate != 20) return "REPLAY FILE TICK RATE IS NOT 10 OR 20";
   if (image[opponentbyte] > lastopponent) return "REPLAY FILE NAMES AN UNKNOWN OPPONENT";
   return checktrack(image);
+}
+
+pc::farptr replayheader() { return racetimer::inputlog() - static_cast<int32_t>(logoffset); }
+
+int16_t loadreplay(const char* folder, const char* name) {
+  std::string path = replaypath(folder, name);
+  uint32_t length = engine::files::filebytes(path.c_str(), false);
+  self.refusal = length > maxfilebytes ? "REPLAY FILE TOO LONG" : nullptr;
+  if (self.refusal) return 1;
+  std::vector<uint8_t> image = readimage(path, length);
+  self.refusal = checkreplay(image);
+  if (self.refusal) return 1;
+  pc::write(replayheader(), image.data(), length);
+  pc::read(replayheader(), &frontend::gamesetup::currentsetup(), headerbytes);
+  return 0;
+}
+
+const char* replayrefusal() { return self.refusal; }
+
+uint16_t savereplay(const char* path) {
+  const frontend::gamesetup::gamesetup& setup = frontend::gamesetup::currentsetup();
+  pc::write(replayheader(), &setup, headerbytes);
+  return engine::files::savefile(path, replayheader(), logoffset + setup.tickcount);
 }
 
 }  // namespace race::replayfile

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/memory.h"
+#include "frontend/gamesetup.h"
+#include "race/racetimer.h"
+#include "tests/engine-files/fixture.h"
 
 namespace {
 
@@ -88,6 +95,90 @@ TEST(ReplayCheck, FillersMayStandAnywhereTheirOwnerFits) {
   image[headerbytes + 30 * 28] = 254;   // grid row 1, column 0
   image[headerbytes + 30 * 28 + 29] = 253;  // grid row 1, column 29
   EXPECT_EQ(checkreplay(image), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A game folder with the replay area of a trakdata block set up.
+class ReplayFiles : public filestest::GameFolder {
+ protected:
+  ReplayFiles() {
+    trakdata = engine::memory::reservebytes("trakdata", 27635);
+    race::racetimer::setinputlog(trakdata + 9118);
+  }
+  std::vector<uint8_t> area() const {
+    auto b = pc::bytes(trakdata + 7290, maxfilebytes);
+    return {b.begin(), b.end()};
+  }
+  pc::farptr trakdata;
+};
+
+TEST_F(ReplayFiles, SaveWritesTheRecordedTicksAndLoadBringsThemBack) {
+  for (uint8_t rate : {20, 10}) {
+    auto image = samplereplay(321);
+    image[22] = rate;
+    image[6] = 3;
+    pc::write(trakdata + 7290, image.data(), static_cast<uint32_t>(image.size()));
+    auto& setup = frontend::gamesetup::currentsetup();
+    pc::read(trakdata + 7290, &setup, headerbytes);
+    ASSERT_EQ(savereplay("race.rpl"), 0);
+    EXPECT_EQ(get("race.rpl"), image) << "n + 1828 bytes, setup first";
+    setup = {};
+    pc::fill(trakdata + 7290, 0, maxfilebytes);
+    ASSERT_EQ(loadreplay(nullptr, "race"), 0);
+    EXPECT_EQ(setup.tickcount, 321);
+    EXPECT_EQ(setup.tickrate, rate) << "the replay keeps the rate it was recorded at";
+    EXPECT_EQ(setup.opponent, 3);
+    auto loaded = area();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), loaded.begin()));
+  }
+}
+
+TEST_F(ReplayFiles, LoadBuildsThePathFromFolderAndName) {
+  auto image = samplereplay(5);
+  for (const char* folder : {"replays", "replays\\"}) {
+    put("replays/demo.rpl", image);
+    frontend::gamesetup::currentsetup() = {};
+    ASSERT_EQ(loadreplay(folder, "demo"), 0) << folder;
+    EXPECT_EQ(frontend::gamesetup::currentsetup().tickcount, 5);
+  }
+}
+
+TEST_F(ReplayFiles, RefusedFilesChangeNothing) {
+  auto good = samplereplay(50);
+  put("good.rpl", good);
+  ASSERT_EQ(loadreplay("", "good"), 0);
+  auto before = area();
+  auto setup = frontend::gamesetup::currentsetup();
+  auto longer = samplereplay(12000);
+  longer.push_back(0);
+  auto badrate = samplereplay(40);
+  badrate[22] = 30;
+  struct {
+    const char* name;
+    std::vector<uint8_t> image;
+    const char* message;
+  } cases[] = {
+      {"long", longer, "REPLAY FILE TOO LONG"},
+      {"empty", {}, "REPLAY FILE TOO SHORT"},
+      {"rate", badrate, "REPLAY FILE TICK RATE IS NOT 10 OR 20"},
+      {"cut", std::vector<uint8_t>(good.begin(), good.end() - 1), "REPLAY FILE LENGTH DOES NOT MATCH ITS TICK COUNT"},
+  };
+  for (const auto& c : cases) {
+    put(std::string(c.name) + ".rpl", c.image);
+    EXPECT_EQ(loadreplay(nullptr, c.name), 1) << c.name;
+    ASSERT_NE(replayrefusal(), nullptr);
+    EXPECT_EQ(std::string(replayrefusal()), c.message);
+    EXPECT_EQ(area(), before) << c.name;
+    EXPECT_EQ(std::memcmp(&frontend::gamesetup::currentsetup(), &setup, headerbytes), 0) << c.name;
+  }
+  EXPECT_EQ(engine::memory::freeparagraphs(), engine::memory::freeparagraphs()) << "no block left behind";
+}
+
+TEST_F(ReplayFiles, AMissingFileIsFatal) {
+  EXPECT_FATALTEXT(loadreplay(nullptr, "default"), "default.rpl FILE ERROR\r");
 }
 
 }  // namespace
