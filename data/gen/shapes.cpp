@@ -1,0 +1,180 @@
+// Writes shape files from their sources in data/src/shapes: a bundle of
+// shapes (16-byte header, then one byte a pixel) and colour maps, in the
+// form the file's extension names: ".VSH" plain, ".XVS" packed in rows,
+// ".PVS" packed with each shape in its stored layout.
+#include <map>
+#include <sstream>
+
+#include "datagen.h"
+#include "packer.h"
+#include "resources.h"
+
+namespace datagen {
+namespace {
+
+struct picture {
+  std::string key;
+  uint16_t width = 0, height = 0;
+  int16_t hotx = 0, hoty = 0;
+  uint8_t layout = 0;
+  bytes pixels;  // rows
+};
+
+// Where pixel (x, y) goes in the stored order of a layout code.
+size_t storedat(uint8_t layout, size_t w, size_t h, size_t x, size_t y) {
+  switch (layout) {
+    case 1: return x * h + y;
+    case 2: return y % 2 == 0 ? x * h + y / 2 : x * h + (h + y) / 2;
+    case 3: {
+      size_t even = (h + 1) / 2, odd = h / 2;
+      return y % 2 == 0 ? x * even + y / 2 : w * even + x * odd + (y - 1) / 2;
+    }
+    default: return y * w + x;
+  }
+}
+
+bytes shapeitem(const picture& p, bool stored) {
+  bytes out;
+  putle16(out, p.width);
+  putle16(out, p.height);
+  putle16(out, static_cast<uint16_t>(p.hotx));
+  putle16(out, static_cast<uint16_t>(p.hoty));
+  putle32(out, 0);  // stored position
+  out.push_back(0);
+  out.push_back(0);
+  out.push_back(static_cast<uint8_t>(stored ? p.layout << 4 : 0));
+  out.push_back(0);
+  bytes data(p.pixels.size());
+  for (size_t y = 0; y < p.height; ++y)
+    for (size_t x = 0; x < p.width; ++x)
+      data[stored ? storedat(p.layout, p.width, p.height, x, y) : y * p.width + x] = p.pixels[y * p.width + x];
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+int number(const std::string& v, const std::string& where) {
+  try {
+    return std::stoi(v);
+  } catch (const std::exception&) {
+    fail(where + ": a number expected, not \"" + v + "\"");
+  }
+}
+
+// "colour i r g b" and "ramp first last r g b r g b" lines.
+bytes readpalette(const std::filesystem::path& path) {
+  bytes rgb(768, 0);
+  std::istringstream in(readtext(path));
+  std::string line;
+  int lineno = 0;
+  while (std::getline(in, line)) {
+    ++lineno;
+    std::string where = path.filename().string() + " line " + std::to_string(lineno);
+    if (line.empty() || line.rfind("##", 0) == 0) continue;
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    std::vector<int> v;
+    for (std::string n; words >> n;) v.push_back(number(n, where));
+    for (size_t i = 1; i < v.size(); ++i)
+      if ((word == "colour" || i > 1) && (v[i] < 0 || v[i] > 63)) fail(where + ": colour values run from 0 to 63");
+    if (word == "colour" && v.size() == 4 && v[0] >= 0 && v[0] < 256) {
+      for (int k = 0; k < 3; ++k) rgb[3 * v[0] + k] = static_cast<uint8_t>(v[1 + k]);
+    } else if (word == "ramp" && v.size() == 8 && v[0] >= 0 && v[1] < 256 && v[0] < v[1]) {
+      for (int i = v[0]; i <= v[1]; ++i)
+        for (int k = 0; k < 3; ++k) {
+          int a = v[2 + k], b = v[5 + k];
+          rgb[3 * i + k] = static_cast<uint8_t>(a + (b - a) * (i - v[0]) / (v[1] - v[0]));
+        }
+    } else {
+      fail(where + ": expected \"colour i r g b\" or \"ramp first last r g b r g b\"");
+    }
+  }
+  return rgb;
+}
+
+void writebundle(const context& c, const std::filesystem::path& path) {
+  std::istringstream in(readtext(path));
+  std::string file, line;
+  std::map<char, uint8_t> legend;
+  std::vector<resources::item> items;
+  std::map<std::string, picture> drawn;
+  int lineno = 0;
+  auto where = [&] { return path.filename().string() + " line " + std::to_string(lineno); };
+  while (std::getline(in, line)) {
+    ++lineno;
+    if (line.empty() || line.rfind("##", 0) == 0) continue;
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "file") {
+      words >> file;
+    } else if (word == "palette") {
+      std::string key, source;
+      words >> key >> source;
+      picture p{key, 768, 1, 0, 0, 0, readpalette(path.parent_path() / source)};
+      items.push_back({key, shapeitem(p, false)});
+    } else if (word == "legend") {
+      std::string ch, value;
+      words >> ch >> value;
+      int v = number(value, where());
+      if (ch.size() != 1 || v < 0 || v > 255) fail(where() + ": expected \"legend <character> <0 to 255>\"");
+      legend[ch[0]] = static_cast<uint8_t>(v);
+    } else if (word == "shape") {
+      picture p;
+      words >> p.key;
+      std::string option, maskof;
+      while (words >> option) {
+        std::string a, b;
+        if (option == "hot") {
+          words >> a >> b;
+          p.hotx = static_cast<int16_t>(number(a, where()));
+          p.hoty = static_cast<int16_t>(number(b, where()));
+        } else if (option == "layout") {
+          words >> a;
+          int layout = number(a, where());
+          if (layout < 0 || layout > 3) fail(where() + ": layouts are 0 to 3");
+          p.layout = static_cast<uint8_t>(layout);
+        } else if (option == "maskof") {
+          words >> maskof;
+        } else {
+          fail(where() + ": unknown shape option \"" + option + "\"");
+        }
+      }
+      if (!maskof.empty()) {
+        if (!drawn.count(maskof)) fail(where() + ": a mask of a shape not drawn before");
+        const picture& of = drawn[maskof];
+        p.width = of.width;
+        p.height = of.height;
+        for (uint8_t v : of.pixels) p.pixels.push_back(v == 0 ? 255 : 0);
+      } else {
+        while (std::getline(in, line) && !line.empty()) {
+          ++lineno;
+          if (p.width == 0) p.width = static_cast<uint16_t>(line.size());
+          if (line.size() != p.width) fail(where() + ": the rows of a shape are of one width");
+          for (char ch : line) {
+            if (!legend.count(ch)) fail(where() + ": '" + std::string(1, ch) + "' is not in the legend");
+            p.pixels.push_back(legend[ch]);
+          }
+          ++p.height;
+        }
+        ++lineno;
+      }
+      drawn[p.key] = p;
+      items.push_back({p.key, shapeitem(p, file.size() > 4 && file.substr(file.size() - 4) == ".PVS")});
+    } else {
+      fail(where() + ": unknown line \"" + line + "\"");
+    }
+  }
+  if (file.size() < 5) fail(path.filename().string() + ": no \"file\" line");
+  bytes bundle = resources::resourcedir(items);
+  std::string extension = file.substr(file.size() - 4);
+  if (extension == ".VSH") writefile(c, file, bundle);
+  else if (extension == ".XVS" || extension == ".PVS")
+    writefile(c, file, packer::pack(bundle, {packer::pass::runlengthsequences}));
+  else fail(file + ": shape files are written as .VSH, .XVS or .PVS");
+}
+
+writer shapes("shapes", 20, [](const context& c) { writebundle(c, c.sources / "shapes" / "zrmain.txt"); });
+
+}  // namespace
+}  // namespace datagen
