@@ -12,15 +12,13 @@ namespace garage {
 
 namespace {
 
-constexpr size_t carid = 4;
-
 bool matchesfilter(const std::string& pattern, const std::string& text) {
   if (pattern == "*") return true;
   bool starts = pattern.front() == '*';
   bool ends = pattern.size() > 1 && pattern.back() == '*';
   std::string core = pattern.substr(starts ? 1 : 0, pattern.size() - starts - ends);
   if (starts == ends) return contains(text, core);
-  if (starts) return text.size() >= core.size() && text.compare(text.size() - core.size(), core.size(), core) == 0;
+  if (starts) return endswith(text, core);
   return text.compare(0, core.size(), core) == 0;
 }
 
@@ -109,7 +107,7 @@ std::string resolvecars(const std::string& s) {
   } else if (!s.empty() && s.front() == '#') {
     int group = findgroup(s.substr(1));
     if (group >= 0) return config().grouplist[group].cars;
-  } else if (s.size() == carid && s.find('*') == std::string::npos) {
+  } else if (s.size() == idlength && s.find('*') == std::string::npos) {
     return lower(s);
   } else if (!s.empty()) {
     std::string pattern = lower(s);

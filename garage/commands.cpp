@@ -14,7 +14,6 @@ namespace garage {
 
 namespace {
 
-constexpr size_t carid = 4;
 constexpr size_t namecolumn = 30;
 
 using arguments = std::vector<std::string>;
@@ -49,10 +48,7 @@ std::string plural(size_t n, const std::string& word) {
 std::string packedmark(const std::string& file) {
   std::string name = lower(file);
   for (const char* extension : {".pvs", ".p3s", ".pre"}) {
-    std::string tail(extension);
-    if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
-      return " (packed)";
-    }
+    if (endswith(name, extension)) return " (packed)";
   }
   return " (unpacked)";
 }
@@ -207,7 +203,7 @@ void addto(const arguments& args) {
   const std::string& g = args[0];
   int index = findgroup(g);
   for (const std::string& id : idsof(args[1])) {
-    if (id.size() != carid) {
+    if (id.size() != idlength) {
       printline("invalid car id: " + id);
     } else if (index >= 0 && contains(lower(config().grouplist[index].cars), id)) {
       printline("Car " + id + " is already present in group " + g);
@@ -244,7 +240,7 @@ void removefrom(const arguments& args) {
   }
   for (const std::string& id : idsof(args[1])) {
     std::string& list = config().grouplist[index].cars;
-    if (id.size() != carid) {
+    if (id.size() != idlength) {
       printline("invalid car id: " + id);
     } else if (!contains(lower(list), id)) {
       printline("Car " + id + " was not in that group");
@@ -322,7 +318,7 @@ void only(const arguments& args) {
 bool lockable(const std::string& a) {
   if (a.find(',') != std::string::npos) {
     printline("Only one car ID allowed for this command");
-  } else if (a.size() != carid) {
+  } else if (a.size() != idlength) {
     printline("Invalid car ID: " + upper(a));
   } else {
     return true;

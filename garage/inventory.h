@@ -13,6 +13,7 @@ namespace garage {
 inline constexpr size_t gamecarlimit = 100;
 inline constexpr size_t garagecarlimit = 300;
 inline constexpr size_t fileslots = 8;
+inline constexpr size_t idlength = 4;
 
 struct carentry {
   std::string id;                            // lower case, 4 characters

@@ -28,6 +28,10 @@ inline std::string upper(std::string s) {
   return s;
 }
 
+inline bool endswith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // An empty text is contained nowhere: a filter that resolves to nothing must
 // not look like a locked car or a group member.
 inline bool contains(const std::string& text, const std::string& part) {
