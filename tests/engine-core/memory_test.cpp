@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,109 @@ TEST_F(Memory, MoveDownClosesTheHoleBelow) {
   EXPECT_EQ(arena().inusetop, 2);
   EXPECT_EQ(freeparagraphs(), arenaparagraphs - 20);
   EXPECT_EQ(movememorydown(a), a);
+}
+
+// A long random mix of every operation on a small arena, with the table's
+// invariants and every block's contents checked after each step.
+class MemoryMix : public Memory {
+ protected:
+  struct block {
+    std::string name;
+    uint16_t segment, size;
+    uint8_t fill;
+  };
+
+  void checkinvariants() {
+    const arenastate a = arena();
+    ASSERT_EQ(slot(0).flags, slotinuse);
+    ASSERT_EQ(slot(a.inusetop).flags, slotinuse);
+    uint32_t end = a.start;
+    for (int i = 1; i <= a.inusetop; ++i) {
+      const memoryslot s = slot(i);
+      ASSERT_NE(s.flags, slotcached) << i;
+      if (s.flags == slotinuse) {
+        ASSERT_GE(s.segment, end) << "slot " << i << " overlaps the block below";
+        end = uint32_t{s.segment} + s.size;
+      }
+    }
+    ASSERT_LE(end, slot(a.cachebottom).segment);
+    for (int i = a.inusetop + 1; i < a.cachebottom; ++i) ASSERT_EQ(slot(i).flags, slotfree) << i;
+    for (int i = a.cachebottom; i <= lastblockslot; ++i) {
+      ASSERT_EQ(slot(i).flags, slotcached) << i;
+      ASSERT_EQ(slot(i).segment + slot(i).size, slot(i + 1).segment) << "cached slot " << i;
+    }
+    ASSERT_EQ(slot(slotcount - 1).segment, a.end);
+  }
+
+  bool intact(uint16_t segment, uint16_t size, uint8_t fill) {
+    for (uint8_t b : pc::bytes(farptr(segment, 0), uint32_t{size} * 16)) {
+      if (b != fill) return false;
+    }
+    return true;
+  }
+
+  void checkcontents() {
+    for (const block& b : live) ASSERT_TRUE(intact(b.segment, b.size, b.fill)) << b.name;
+    for (int i = arena().cachebottom; i <= lastblockslot; ++i) {
+      const memoryslot s = slot(i);
+      const std::string name(s.name, strnlen(s.name, namelength));
+      ASSERT_TRUE(fills.count(name)) << name;
+      ASSERT_TRUE(intact(s.segment, s.size, fills[name])) << "cached " << name;
+    }
+  }
+
+  std::vector<block> live;
+  std::map<std::string, uint8_t> fills;
+};
+
+TEST_F(MemoryMix, KeepsTheTableAndTheContentsSound) {
+  std::mt19937 random(7);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  int made = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const int operation = static_cast<int>(pick(6));
+    if (operation == 0 || live.empty()) {
+      const auto size = static_cast<uint16_t>(1 + pick(60));
+      const bool slotleft = arena().inusetop + 1 < arena().cachebottom || arena().cachebottom < lastblockslot + 1;
+      if (freeparagraphs() < size || !slotleft) continue;
+      const std::string name = "b" + std::to_string(++made);
+      const farptr p = reservememory(name.c_str(), size);
+      const auto fill = static_cast<uint8_t>(made);
+      fillblock(p, size, fill);
+      live.push_back({name, p.seg, size, fill});
+      fills[name] = fill;
+    } else {
+      const size_t index = pick(live.size());
+      block& b = live[index];
+      if (operation == 1) {
+        releasememory(farptr(b.segment, 0));
+        live.erase(live.begin() + static_cast<long>(index));
+      } else if (operation == 2) {
+        freememory(farptr(b.segment, 0));
+        live.erase(live.begin() + static_cast<long>(index));
+      } else if (operation == 3) {
+        b.segment = movememorydown(farptr(b.segment, 0)).seg;
+      } else if (operation == 4) {
+        const bool top = b.segment == slot(arena().inusetop).segment;
+        const auto size = static_cast<uint16_t>(top ? 1 + pick(std::min<int>(b.size + freeparagraphs(), 90))
+                                                    : 1 + pick(b.size));
+        resizememory(farptr(b.segment, 0), size);
+        b.size = size;
+        fillblock(farptr(b.segment, 0), size, b.fill);
+      } else {
+        for (int i = arena().cachebottom; i <= lastblockslot && pick(3) != 0; ++i) {
+          const memoryslot s = slot(i);
+          const std::string name(s.name, strnlen(s.name, namelength));
+          const farptr p = recallmemory(name.c_str());
+          ASSERT_FALSE(p.isnull()) << name;
+          live.push_back({name, p.seg, s.size, fills[name]});
+          break;
+        }
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(checkinvariants()) << "step " << step;
+    ASSERT_NO_FATAL_FAILURE(checkcontents()) << "step " << step;
+  }
 }
 
 TEST(CopyParagraphs, CopiesAnyCountInBothDirections) {
