@@ -29,9 +29,10 @@ std::string shell(const std::string& command) {
 class tmuxsession {
  public:
   // The tool runs under a shell that afterwards tells whether the terminal
-  // settings came back and what the exit code was.
+  // settings came back and what the exit code was. A watchdog ends it all
+  // should the test itself die before it closes the session.
   explicit tmuxsession(const fs::path& folder) : socket((folder / "tmux.socket").string()) {
-    writetext(folder / "run.sh", std::string("trap : INT\nsettings=$(stty -g)\n'") + BOXYARD +
+    writetext(folder / "run.sh", std::string("(sleep 120; kill 0) &\ntrap : INT\nsettings=$(stty -g)\n'") + BOXYARD +
                                      "'\ncode=$?\n[ \"$settings\" = \"$(stty -g)\" ] && echo restored\n"
                                      "echo exit=$code\nsleep 60\n");
     run("-f /dev/null new-session -d -s t -x 80 -y 30 -c '" + folder.string() + "' 'sh run.sh'");
