@@ -37,7 +37,12 @@ placed placeshape(farptr s, place how, int16_t x, int16_t y) {
   return p;
 }
 
-inline uint8_t source(uint32_t linear) { return pc::ram()[linear & (pc::memorysize - 1)]; }
+// Source bytes by linear address, wrapping at 1 MiB; the memory of the
+// current machine is looked up once per blit.
+struct sourcebytes {
+  const uint8_t* m = pc::ram().data();
+  uint8_t operator()(uint32_t linear) const { return m[linear & (pc::memorysize - 1)]; }
+};
 
 inline void combine(uint8_t& d, uint8_t b, mode m) {
   if (m == mode::andmode) d &= b;
@@ -73,6 +78,7 @@ uint16_t destination(const placed& p, int32_t r0, int32_t row, int32_t col) {
 }
 
 void rawblit(const placed& p, const visible& v, mode m) {
+  const sourcebytes source;
   if (v.empty()) return;
   const driver::window& c = currentwindow();
   for (int32_t row = v.r0; row < v.r1; ++row) {
@@ -93,6 +99,7 @@ void raw(farptr s, place how, int16_t x, int16_t y, mode m, bool clip) {
 // returns false.
 template <class F>
 void decode(const placed& p, F put) {
+  const sourcebytes source;
   uint32_t at = p.data, total = p.w * p.h, n = 0;
   while (n < total) {
     int8_t code = static_cast<int8_t>(source(at++));
@@ -113,22 +120,25 @@ void packed(farptr s, place how, int16_t x, int16_t y, mode m, bool clip) {
   const driver::window& c = currentwindow();
   visible v = clip ? clipshape(p, c.clipleftbyte, c.cliprightbyte, c.cliptop, c.clipbottom) : wholeshape(p);
   if (v.empty()) return;
-  int32_t row = -1;
-  uint16_t rowstart = 0;
-  decode(p, [&](uint32_t i, uint8_t b) {
-    int32_t r = static_cast<int32_t>(i / p.w), col = static_cast<int32_t>(i % p.w);
+  // Decoded bytes arrive in reading order: keep the row and column as they go.
+  int32_t r = 0, col = 0;
+  uint16_t rowstart = static_cast<uint16_t>(raster::rowoffset(c, p.Y) + p.X);
+  uint8_t* memory = pc::ram().data();
+  decode(p, [&](uint32_t, uint8_t b) {
     if (r >= v.r1) return false;
-    if (r < v.r0 || col < v.c0 || col >= v.c1) return true;
-    if (r != row) {
-      row = r;
+    if (r >= v.r0 && col >= v.c0 && col < v.c1)
+      combine(memory[pc::linear(farptr(c.segment, static_cast<uint16_t>(rowstart + col)))], b, m);
+    if (++col == static_cast<int32_t>(p.w)) {
+      col = 0;
+      ++r;
       rowstart = static_cast<uint16_t>(raster::rowoffset(c, p.Y + r) + p.X);
     }
-    combine(raster::byteat(c.segment, static_cast<uint16_t>(rowstart + col)), b, m);
     return true;
   });
 }
 
 void keyed(farptr s, place how, int16_t x, int16_t y, bool clip) {
+  const sourcebytes source;
   placed p = placeshape(s, how, x, y);
   const driver::window& c = currentwindow();
   visible v = clip ? clipshape(p, c.clipleft, c.clipright, c.cliptop, c.clipbottom) : wholeshape(p);
@@ -144,6 +154,7 @@ void keyed(farptr s, place how, int16_t x, int16_t y, bool clip) {
 }
 
 void zoom(uint16_t scale, farptr s, place how, int16_t x, int16_t y, bool clip) {
+  const sourcebytes source;
   if (scale < 2) return;
   placed p = placeshape(s, how, x, y);
   int32_t W = static_cast<int32_t>((p.w * scale) >> 8), H = static_cast<int32_t>((p.h * scale) >> 8);
@@ -198,6 +209,7 @@ constexpr uint8_t phaseorder[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
 constexpr uint8_t columntable[4][2] = {{1, 3}, {3, 1}, {0, 4}, {2, 2}};
 
 void dissolve(farptr s, uint16_t step, place how, int16_t x, int16_t y) {
+  const sourcebytes source;
   placed p = placeshape(s, how, x, y);
   const driver::window& c = currentwindow();
   for (uint32_t q = 0; q < 12; ++q) {
