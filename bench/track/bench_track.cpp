@@ -1,0 +1,86 @@
+// The path analysis on the largest sample track, and ground queries spread
+// over a track.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/memory.h"
+#include "platform/machine.h"
+#include "race/ground.h"
+#include "race/trackpath.h"
+
+namespace {
+
+struct setup {
+  pc::scopedmachine machine;
+  pc::farptr track, tables;
+  std::vector<uint8_t> largest;
+  setup() {
+    engine::memory::initmemory();
+    track = engine::memory::reservebytes("track", 1802);
+    tables = engine::memory::reservebytes("paths", 16 * 1024);
+    race::trackpath::pathtables t;
+    uint16_t at = 0;
+    auto take = [&](uint16_t bytes) {
+      pc::farptr p = tables + at;
+      at = static_cast<uint16_t>(at + bytes);
+      return p;
+    };
+    t.next = take(1802), t.alternative = take(1802);
+    t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
+    t.checkpoints = take(384), t.signs = take(288);
+    t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
+    t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
+    race::trackpath::settables(t);
+    race::ground::settrack(track);
+    int16_t best = -1;
+    for (const auto& entry : std::filesystem::directory_iterator(VORTAG_GAMEDIR)) {
+      if (entry.path().extension() != ".trk") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::vector<uint8_t> block(std::istreambuf_iterator<char>(in), {});
+      if (block.size() != 1802) continue;
+      load(block);
+      if (race::trackpath::buildtrackpath() == 0 && race::trackpath::summary().length > best) {
+        best = race::trackpath::summary().length;
+        largest = block;
+      }
+    }
+    load(largest);
+  }
+  void load(const std::vector<uint8_t>& block) { pc::write(track, block.data(), static_cast<uint32_t>(block.size())); }
+};
+
+setup& instance() {
+  static setup s;
+  return s;
+}
+
+void BM_buildtrackpath(benchmark::State& state) {
+  setup& s = instance();
+  if (s.largest.empty()) return state.SkipWithError("no sample track");
+  for (auto _ : state) {
+    s.load(s.largest);
+    benchmark::DoNotOptimize(race::trackpath::buildtrackpath());
+  }
+  state.counters["entries"] = race::trackpath::summary().length;
+}
+BENCHMARK(BM_buildtrackpath);
+
+// A million queries on a grid of points over the whole track.
+void BM_groundquery_million(benchmark::State& state) {
+  instance();
+  for (auto _ : state) {
+    int32_t sum = 0;
+    for (int i = 0; i < 1000000; ++i) {
+      engine::fixmath::vector3 p{static_cast<int16_t>((i * 37) % 30720), static_cast<int16_t>(i % 700),
+                                 static_cast<int16_t>((i * 91) % 30720)};
+      sum += race::ground::groundquery(p, p).surface;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_groundquery_million)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Random track blocks through the path analysis and the ground query: any
+// bytes must give an error code or tables, never a read outside them.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/memory.h"
+#include "platform/machine.h"
+#include "race/ground.h"
+#include "race/trackpath.h"
+
+namespace {
+
+struct harness {
+  pc::scopedmachine machine;
+  pc::farptr track, tables;
+  harness() {
+    engine::memory::initmemory();
+    track = engine::memory::reservebytes("track", 1802);
+    tables = engine::memory::reservebytes("paths", 16 * 1024);
+    race::trackpath::pathtables t;
+    uint16_t at = 0;
+    auto take = [&](uint16_t bytes) {
+      pc::farptr p = tables + at;
+      at = static_cast<uint16_t>(at + bytes);
+      return p;
+    };
+    t.next = take(1802), t.alternative = take(1802);
+    t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
+    t.checkpoints = take(384), t.signs = take(288);
+    t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
+    t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
+    race::trackpath::settables(t);
+    race::ground::settrack(track);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static harness h;
+  uint8_t block[1802] = {};
+  std::memcpy(block, data, size < sizeof block ? size : sizeof block);
+  pc::write(h.track, block, sizeof block);
+  uint16_t code = race::trackpath::buildtrackpath();
+  if (code > race::trackpath::terrainedges) __builtin_trap();
+  // Points from the bytes past the block, each with its previous point.
+  engine::fixmath::vector3 out[8];
+  for (size_t i = sizeof block; i + 12 <= size; i += 12) {
+    auto word = [&](size_t k) { return static_cast<int16_t>(data[i + k] | (data[i + k + 1] << 8)); };
+    engine::fixmath::vector3 p{word(0), word(2), word(4)}, q{word(6), word(8), word(10)};
+    race::ground::groundquery(p, q);
+    race::ground::heightabovesurface(race::ground::lastquery().planeindex, p.x, p.y, p.z);
+  }
+  for (int c = 0; c < 30; c += 7)
+    for (int r = 0; r < 30; r += 5) race::ground::obstaclepoints(c, r, out);
+  return 0;
+}
