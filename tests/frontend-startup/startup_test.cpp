@@ -15,6 +15,7 @@
 #include "frontend/gamesetup.h"
 #include "race/ground.h"
 #include "race/racetimer.h"
+#include "race/replayfile.h"
 #include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/machine.h"
@@ -139,6 +140,8 @@ TEST_F(GameRun, StartsLoadsTheDefaultTrackAndPutsTheMachineBack) {
   // The race finds its tables inside the block.
   EXPECT_EQ(race::ground::trackblock(), trakdatatable(offsetof(trakdatablock, tiles)));
   EXPECT_EQ(race::racetimer::inputlog(), trakdatatable(offsetof(trakdatablock, inputlog)));
+  // The replay area stands as a replay file's layout puts it.
+  EXPECT_EQ(race::replayfile::replayheader(), trakdatatable(offsetof(trakdatablock, replayheader)));
   EXPECT_EQ(engine::memory::blocksize(trakdata()), trakdatabytes / 16 + 1);
   EXPECT_STREQ(frontend::gamesetup::currentsetup().trackname, "DEFAULT");
   std::array<uint8_t, 6> seed{};
