@@ -92,6 +92,7 @@ void planartochunky(farptr source, farptr destination) {
     if (out.size() + driver::shapeheader + pixels > limit) break;  // never past the block
     driver::shape d = s;
     d.width = static_cast<uint16_t>(s.width * 8);
+    if (pixels == 0) d.height = 0;  // no pixels follow: nothing to draw or pack
     const uint8_t* h = reinterpret_cast<const uint8_t*>(&d);
     out.insert(out.end(), h, h + 12);
     out.insert(out.end(), 4, 0);

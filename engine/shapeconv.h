@@ -24,7 +24,7 @@ uint32_t storedoffset(uint8_t code, uint32_t w, uint32_t h, uint32_t x, uint32_t
 uint16_t reordershapes(pc::farptr bundle, pc::farptr work);
 void unflipshapes(pc::farptr bundle, pc::farptr work);
 // Bytes of pixels a four-plane shape of f bytes per plane becomes: 8f for
-// 0 < f <= 8000, none otherwise.
+// 0 < f <= 8000, none otherwise (such a shape keeps its header with height 0).
 uint32_t chunkybytes(uint32_t f);
 void planartochunky(pc::farptr source, pc::farptr destination);
 void recolourshapes(pc::farptr bundle, const uint8_t* table16);

@@ -54,7 +54,7 @@ constexpr int packedmaxliteral = 127;
 // A bundle is a resource directory (engine/resources.h) of shapes and colour
 // maps (keys beginning with '!'): total size dword, entry count word, four
 // bytes of name per entry, a dword offset per entry from the data area, data.
-constexpr uint16_t bundledirsize(uint16_t entries) { return static_cast<uint16_t>(6 + 8 * entries); }
+constexpr uint32_t bundledirsize(uint16_t entries) { return 6 + 8 * static_cast<uint32_t>(entries); }
 
 // The window descriptor: 15 words, followed in the row-table space by its
 // row table (one word per row: the row's offset from the raster segment).

@@ -4,16 +4,14 @@
 #include "drivers/mcga/shared.h"
 #include "engine/exitlist.h"
 #include "engine/memory.h"
+#include "engine/resources.h"
 
 namespace driver::shared {
 namespace {
 
-uint16_t entrycount(farptr bundle) { return pc::peek16(bundle + 4); }
+using engine::resources::entrycount;
 
-farptr entrydata(farptr bundle, uint16_t i) {
-  uint32_t offset = pc::peek32(pc::huge(bundle, 6 + 4 * entrycount(bundle) + 4 * i));
-  return pc::huge(bundle, static_cast<int32_t>(bundledirsize(entrycount(bundle)) + offset));
-}
+farptr entrydata(farptr bundle, uint16_t i) { return engine::resources::entrypointer(bundle, i); }
 
 uint32_t shapebytes(farptr entry) {
   return static_cast<uint32_t>(pc::peek16(entry)) * pc::peek16(entry + 2);

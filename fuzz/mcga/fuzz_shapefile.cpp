@@ -13,6 +13,7 @@
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
+#include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/machine.h"
 
@@ -50,11 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(folder() / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
-  pc::machineoptions options;
-  options.gamedir = folder();
-  options.mirrortext = false;
-  pc::scopedmachine machine(options);
-  // A key for the wait of a fatal error (memory running out ends the program).
+  // One machine for every input; each starts with a fresh arena. A key waits
+  // for a fatal error (memory running out ends the program).
+  static pc::scopedmachine machine([] {
+    pc::machineoptions options;
+    options.gamedir = folder();
+    options.mirrortext = false;
+    return options;
+  }());
   pc::presskey(pc::keynamed("Enter"));
   pc::releasekey(pc::keynamed("Enter"));
   try {
