@@ -95,6 +95,23 @@ TEST_F(ShapeFiles, FourPlaneFilesBecomeOneBytePerPixel) {
   EXPECT_EQ(shapedata(b, "ones"), (bytes{0xA, 8, 8, 8, 8, 8, 8, 0xA}));
 }
 
+TEST_F(ShapeFiles, PackedFourPlaneFilesAreUnflippedAndTheMgaMapStays) {
+  bytes map = counting(16, 1, 0);
+  map[1] = 200;
+  entry mga{"!MGA", driver::shape{16, 1, 0, 0, 0, 0, {}}, map};
+  entry one{"one", driver::shape{1, 1, 0, 0, 0, 0, {0x01, 0, 0, 0}}, {0x80}};
+  put("first.ESH", bundlebytes({mga, one}));
+  EXPECT_EQ(shapedata(sf::loadchunkyshapefile("first"), "one"), (bytes{200, 0, 0, 0, 0, 0, 0, 0}));
+  // Block 0 stored by columns: rows 0x80 0x01 / 0xFF 0x00 stored as 0x80 0xFF 0x01 0x00.
+  entry flipped{"flip", driver::shape{2, 2, 0, 0, 0, 0, {0x01, 0x00, 0x10, 0x00}}, {0x80, 0xFF, 0x01, 0x00}};
+  put("second.PES", storedpack(bundlebytes({flipped})));
+  bytes expected(32, 0);
+  expected[0] = 200;
+  expected[15] = 200;
+  for (int x = 0; x < 8; ++x) expected[16 + x] = 200;
+  EXPECT_EQ(shapedata(sf::loadchunkyshapefile("second"), "flip"), expected);
+}
+
 TEST_F(ShapeFiles, BadFilesAreRefusedAtLoad) {
   bytes good = bundlebytes({shapeentry("abcd", 4, counting(16))});
   struct testcase {
