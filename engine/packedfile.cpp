@@ -114,7 +114,8 @@ struct huffmancode {
   std::array<uint32_t, maxcodelength + 1> first{};  // first code of each length
   std::array<uint32_t, maxcodelength + 1> limit{};  // first code + count
   std::array<uint16_t, maxcodelength + 1> symbolstart{};
-  std::span<const uint8_t> symbols;
+  // A copy: the output may move over the pass's head in place.
+  std::array<uint8_t, 256> symbols{};
   struct fastentry {
     uint8_t symbol;
     uint8_t length;  // 0: a code longer than 8 bits
@@ -138,7 +139,7 @@ struct huffmancode {
     }
     const size_t symbolsat = 5u + longest;
     if (pass.size() < symbolsat + count) return false;
-    symbols = pass.subspan(symbolsat, count);
+    std::copy_n(pass.begin() + symbolsat, count, symbols.begin());
     streamstart = symbolsat + count;
     buildfasttable();
     return true;

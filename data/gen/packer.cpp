@@ -14,6 +14,7 @@ constexpr size_t minrun = 4;          // shorter runs stay literal
 constexpr size_t maxperiod = 64;      // longest sequence the packer looks for
 constexpr size_t maxsequence = 32768;
 constexpr int maxcodelength = 16;
+constexpr size_t loaderslack = 64;
 
 void put24(bytes& b, size_t v) {
   if (v > 0xFFFFFF) fail("packed data over 16 MB");
@@ -228,10 +229,15 @@ bytes pack(const bytes& data, const std::vector<pass>& passes) {
       case pass::huffmandelta: current = huffmanpass(current, true); break;
     }
   }
-  if (passes.size() == 1) return current;
-  bytes out{static_cast<uint8_t>(0x80 | passes.size())};
-  put24(out, data.size());
+  bytes out;
+  if (passes.size() > 1) {
+    out.push_back(static_cast<uint8_t>(0x80 | passes.size()));
+    put24(out, data.size());
+  }
   out.insert(out.end(), current.begin(), current.end());
+  // The game unpacks in a block of the unpacked size and 64 bytes more.
+  const size_t room = ((data.size() + 15) & ~size_t{15}) + loaderslack;
+  if (((out.size() + 15) & ~size_t{15}) > room) fail("the data does not pack into the loader's room; try other passes");
   return out;
 }
 

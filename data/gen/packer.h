@@ -18,7 +18,9 @@ bytes huffmanpass(const bytes& data, bool delta);
 
 // A packed file: the passes are applied to the data in the order given, so
 // the game undoes the last one first. One pass makes a file of one pass,
-// several get the head with their count and the final size.
+// several get the head with their count and the final size. Data that does
+// not pack into the loader's room (its size, rounded to paragraphs, and 64
+// bytes) is refused.
 bytes pack(const bytes& data, const std::vector<pass>& passes);
 
 // The packed name of a file: "P" and the first two letters of its extension.

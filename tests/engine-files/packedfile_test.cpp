@@ -206,7 +206,7 @@ struct filecase {
 };
 
 // Decodes in place the way the loader does: the file at the top of an area
-// 64 bytes larger than the unpacked size, rounded to paragraphs.
+// 64 bytes larger than the unpacked size rounded to paragraphs.
 TEST(Unpack, FilesOfOneOrSeveralPasses) {
   const bytes runs = rlpass(6, 2, {E1, E2}, {'r', E2, 's', E2, 3, E1, 2, 't'});  // r sss tt
   const std::vector<filecase> cases = {
@@ -227,7 +227,8 @@ TEST(Unpack, FilesOfOneOrSeveralPasses) {
     SCOPED_TRACE(c.name);
     const uint32_t finalsize = c.file.size() >= 4 ? pf::unpackedsize(c.file) : 0;
     const uint32_t filebytes = static_cast<uint32_t>((c.file.size() + 15) & ~size_t{15});
-    bytes area(((finalsize + 15) & ~15u) + 64 + filebytes, 0xEE);
+    bytes area(((finalsize + 15) & ~15u) + 64, 0xEE);
+    ASSERT_LE(filebytes, area.size());
     const uint32_t at = static_cast<uint32_t>(area.size() - filebytes);
     std::copy(c.file.begin(), c.file.end(), area.begin() + at);
     const auto r = pf::unpack(area, at, filebytes);

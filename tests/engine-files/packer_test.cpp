@@ -17,10 +17,13 @@ namespace {
 using datagen::bytes;
 using datagen::packer::pass;
 
+// In place, as the loader does: the file at the top of a block 64 bytes
+// larger than the unpacked size rounded to paragraphs.
 bytes unpackinplace(const bytes& file) {
   const uint32_t finalsize = engine::packedfile::unpackedsize(file);
   const uint32_t filebytes = static_cast<uint32_t>((file.size() + 15) & ~size_t{15});
-  bytes area(((finalsize + 15) & ~15u) + 64 + filebytes, 0xEE);
+  bytes area(((finalsize + 15) & ~15u) + 64, 0xEE);
+  if (filebytes > area.size()) return {0xB1, 0x6};
   const uint32_t at = static_cast<uint32_t>(area.size() - filebytes);
   std::copy(file.begin(), file.end(), area.begin() + at);
   const auto size = engine::packedfile::unpack(area, at, filebytes);
@@ -34,7 +37,13 @@ bytes lcg(size_t n, uint32_t seed, uint32_t mask) {
   return b;
 }
 
-std::vector<std::pair<const char*, bytes>> samples() {
+struct sample {
+  const char* name;
+  bytes data;
+  bool compressible = true;  // else some forms do not pack into the room
+};
+
+std::vector<sample> samples() {
   const std::string prose =
       "Every text of the game comes from a resource file.]}[ No [ Yes ]Please wait...]]]]]      ";
   bytes text;
@@ -53,19 +62,24 @@ std::vector<std::pair<const char*, bytes>> samples() {
   }
   bytes track(1802, 0);
   for (int i = 0; i < 30; ++i) track[300 + i] = 5, track[600 + i] = 5;
+  bytes directory;  // names and 32-bit offsets, then texts: what a resource file holds
+  for (int i = 0; i < 24; ++i) directory.insert(directory.end(), {'e', static_cast<uint8_t>('a' + i), 'x', 'y'});
+  for (int i = 0; i < 24; ++i) directory.insert(directory.end(), {static_cast<uint8_t>(i * 40), 0, 0, 0});
+  for (int i = 0; i < 24; ++i) directory.insert(directory.end(), text.begin() + i, text.begin() + i + 40);
   bytes runs;
   for (int i = 0; i < 300; ++i) runs.insert(runs.end(), static_cast<size_t>(i % 7 == 0 ? 400 : i % 5 + 1), static_cast<uint8_t>(i));
   return {{"empty", {}},
           {"one byte", {42}},
           {"text", text},
           {"zeros, 64 KB", bytes(65536, 0)},
-          {"noise", lcg(5000, 7, 0xff)},
+          {"noise", lcg(5000, 7, 0xff), false},
           {"four values", lcg(5000, 9, 0x03)},
-          {"every value equally often", everyvalue},
-          {"a ramp", ramp},
+          {"every value equally often", everyvalue, false},
+          {"a ramp", ramp, false},
           {"skewed", skewed},
           {"a track", track},
-          {"runs of every length", runs}};
+          {"runs of every length", runs},
+          {"a resource directory", directory}};
 }
 
 TEST(Packer, EveryPassKindUnpacksInPlace) {
@@ -78,11 +92,17 @@ TEST(Packer, EveryPassKindUnpacksInPlace) {
       {pass::huffmandelta, pass::runlength},
       {pass::runlength, pass::runlengthsequences, pass::huffman},
   };
-  for (const auto& [name, data] : samples())
+  for (const auto& s : samples())
     for (size_t c = 0; c < chains.size(); ++c) {
-      SCOPED_TRACE(std::string(name) + ", chain " + std::to_string(c));
-      const bytes file = datagen::packer::pack(data, chains[c]);
-      EXPECT_EQ(unpackinplace(file), data);
+      SCOPED_TRACE(std::string(s.name) + ", chain " + std::to_string(c));
+      bytes file;
+      try {
+        file = datagen::packer::pack(s.data, chains[c]);
+      } catch (const std::runtime_error&) {
+        EXPECT_FALSE(s.compressible) << "refused";
+        continue;
+      }
+      EXPECT_EQ(unpackinplace(file), s.data);
     }
 }
 

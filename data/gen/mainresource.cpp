@@ -1,0 +1,19 @@
+// The main resource: the game's dialog and menu texts, shipped packed as
+// "main.pre" (a Huffman pass over a run-length pass with sequences), as the
+// game finds its resource files in either form.
+#include "packer.h"
+#include "resources.h"
+
+namespace datagen {
+namespace {
+
+void writemain(const context& c) {
+  const bytes directory = resources::resourcedir(resources::readtexts(c.sources / "main" / "texts.txt"));
+  writefile(c, packer::packedname("main.res"),
+            packer::pack(directory, {packer::pass::runlengthsequences, packer::pass::huffman}));
+}
+
+const writer mainresource("main resource", 10, writemain);
+
+}  // namespace
+}  // namespace datagen
