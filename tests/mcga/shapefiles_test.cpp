@@ -175,3 +175,40 @@ TEST_F(ShapeFiles, PointerShapesAndThePalette) {
 
 }  // namespace
 }  // namespace mcgatest
+
+namespace mcgatest {
+namespace {
+
+// The conversion frame of the other builds, through a driver table whose
+// converter halves every pixel into a block of its own size.
+std::vector<uint8_t> mapseen;
+void fakecolourmap(farptr map) {
+  mapseen.assign(256, 0);
+  pc::read(map, mapseen.data(), 256);
+}
+uint16_t fakesize(farptr bundle) { return static_cast<uint16_t>(engine::memory::blocksize(bundle)); }
+void fakeconvert(farptr source, farptr destination) {
+  uint32_t n = engine::memory::blockbytes(source) - 4;
+  std::vector<uint8_t> b(n);
+  pc::read(source + 4, b.data(), n);
+  pc::write(destination + 4, b.data(), n);
+}
+
+TEST_F(ShapeFiles, ConvertbundleHandsTheColourMapAndMovesTheResultDown) {
+  driver::entries fake = mcga::table;
+  fake.setcolourmap = fakecolourmap;
+  fake.convertedsize = fakesize;
+  fake.converttonative = fakeconvert;
+  driver::current = &fake;
+  entry map{"!eg0", driver::shape{256, 1, 0, 0, 0, 0, {}}, counting(256, 3, 1)};
+  put("conv.VSH", bundlebytes({map, shapeentry("pict", 2, {1, 2, 3, 4})}));
+  farptr loaded = sf::loadchunkyshapefile("conv");
+  farptr converted = engine::shapeconv::convertbundle("conv.VSH", loaded);
+  EXPECT_EQ(converted, loaded);
+  EXPECT_EQ(mapseen, counting(256, 3, 1));
+  EXPECT_EQ(pc::peek32(converted), engine::memory::blockbytes(converted));
+  EXPECT_EQ(shapedata(converted, "pict"), (bytes{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace mcgatest
