@@ -8,17 +8,16 @@
 namespace mcgatest {
 namespace {
 
-TEST(DisplayModes, TheFirstSavedModeIsRestoredWithBorderZero) {
+TEST(DisplayModes, TheModeDosHadIsRestoredAfterARunInAnotherMode) {
   pc::scopedmachine machine;
+  uint8_t dosmode = pc::videomode();
+  engine::display::savevideomode();
   pc::regs r;
   r.ax = 0x000D;
   pc::intr(0x10, r);
-  engine::display::savevideomode();
-  r.ax = 0x0013;
-  pc::intr(0x10, r);
-  engine::display::savevideomode();  // keeps mode 0Dh
+  engine::display::savevideomode();  // keeps the first
   engine::display::restorevideomode();
-  EXPECT_EQ(pc::videomode(), 0x0D);
+  EXPECT_EQ(pc::videomode(), dosmode);
 }
 
 TEST(DisplayModes, ColourTextModeAndHercules) {
