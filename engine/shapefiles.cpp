@@ -55,25 +55,13 @@ farptr planarconversion(farptr loaded, const std::string& name) {
   return block;
 }
 
-farptr withworkbuffer(farptr bundle, uint16_t paragraphs, void (*pass)(farptr, farptr)) {
-  farptr work = memory::reservememory("UNFLIP", paragraphs);
-  pass(bundle, work);
-  memory::freememory(work);
-  return bundle;
-}
-
 farptr loadbyextension(const std::string& name, int16_t fatal) {
   const char* extension = extensionof(name);
   bool packed = is(extension, ".PVS") || is(extension, ".XVS") || is(extension, ".PES");
-  farptr bundle = packed ? files::loadpackedfile(name.c_str(), fatal != 0) : files::loadfile(name.c_str(), fatal != 0);
+  farptr bundle = loadchecked(name.c_str(), fatal, packed, isplanar(extension));
   if (bundle.isnull()) return {};
-  if (!validbundle(bundle, isplanar(extension))) return refuse(bundle, name, fatal);
-  if (is(extension, ".PVS"))
-    return withworkbuffer(bundle, largestbitmap(bundle), [](farptr b, farptr w) { shapeconv::reordershapes(b, w); });
-  if (is(extension, ".PES")) {
-    withworkbuffer(bundle, planarunflipparagraphs, shapeconv::unflipshapes);
-    return planarconversion(bundle, name);
-  }
+  if (is(extension, ".PVS")) return reorderloaded(bundle, largestbitmap(bundle));
+  if (is(extension, ".PES")) return planarconversion(unfliploaded(bundle, planarunflipparagraphs), name);
   if (is(extension, ".ESH")) return planarconversion(bundle, name);
   return bundle;
 }
@@ -103,6 +91,43 @@ farptr loadchunkyshapes(const char* name, int16_t fatal) {
     if (files::findfirstfile(file.c_str()) != nullptr) break;
   }
   return loadbyextension(file, fatal);
+}
+
+farptr loadadapterframe(const char* name, int16_t fatal, const char* const* list, int count, formloader load) {
+  if (std::strchr(memory::stripdirectory(name), '.') != nullptr) {
+    farptr cached = memory::recallmemory(name);
+    return cached.isnull() ? load(name, fatal) : cached;
+  }
+  for (int i = 0; i < count; ++i) {
+    farptr cached = memory::recallmemory((std::string(name) + list[i]).c_str());
+    if (!cached.isnull()) return cached;
+  }
+  std::string file;
+  for (int i = 0; i < count; ++i) {
+    file = std::string(name) + list[i];
+    if (files::findfirstfile(file.c_str()) != nullptr) break;
+  }
+  return load(file.c_str(), fatal);
+}
+
+farptr loadchecked(const char* file, int16_t fatal, bool packed, bool planar) {
+  farptr bundle = packed ? files::loadpackedfile(file, fatal != 0) : files::loadfile(file, fatal != 0);
+  if (bundle.isnull()) return {};
+  return validbundle(bundle, planar) ? bundle : refuse(bundle, file, fatal);
+}
+
+farptr reorderloaded(farptr bundle, uint16_t paragraphs) {
+  farptr work = memory::reservememory("UNFLIP", paragraphs);
+  shapeconv::reordershapes(bundle, work);
+  memory::freememory(work);
+  return bundle;
+}
+
+farptr unfliploaded(farptr bundle, uint16_t paragraphs) {
+  farptr work = memory::reservememory("UNFLIP", paragraphs);
+  shapeconv::unflipshapes(bundle, work);
+  memory::freememory(work);
+  return bundle;
 }
 
 farptr loadchunkyshapefile(const char* name) { return loadchunkyshapes(name, 1); }

@@ -26,6 +26,20 @@ pc::farptr loadchunkyshapefilequiet(const char* name);
 void setmgamap(pc::farptr sixteen);
 const uint8_t* mgamap();
 
+// The frame of the adapter loaders of the other builds: a name with an
+// extension is recalled or loaded in that form; without one, every form of
+// the list is first tried in the cache, then the first that exists on disk is
+// loaded (the last of the list when none does, so that the load fails).
+// `load` reads one file in the build's way.
+using formloader = pc::farptr (*)(const char* file, int16_t fatal);
+pc::farptr loadadapterframe(const char* name, int16_t fatal, const char* const* list, int count, formloader load);
+// Steps of the form loaders: a file read (unpacked when packed) and checked,
+// refused as above when it is bad; the reordering and unflipping passes with
+// an "UNFLIP" work block of the given size, released after.
+pc::farptr loadchecked(const char* file, int16_t fatal, bool packed, bool planar);
+pc::farptr reorderloaded(pc::farptr bundle, uint16_t paragraphs);
+pc::farptr unfliploaded(pc::farptr bundle, uint16_t paragraphs);
+
 // Packed in memory (the driver's packer).
 pc::farptr loadpackedshapes(const char* name, int16_t fatal);
 pc::farptr loadpackedshapefile(const char* name);

@@ -212,3 +212,36 @@ TEST_F(ShapeFiles, ConvertbundleHandsTheColourMapAndMovesTheResultDown) {
 
 }  // namespace
 }  // namespace mcgatest
+
+namespace mcgatest {
+namespace {
+
+std::vector<std::string> formsloaded;
+farptr recordload(const char* file, int16_t fatal) {
+  formsloaded.push_back(file);
+  return engine::shapefiles::loadchecked(file, fatal, false, false);
+}
+
+TEST_F(ShapeFiles, TheAdapterFrameTriesTheWholeListInTheCacheBeforeTheDisk) {
+  const char* list[] = {".PES", ".ESH", ".VSH"};
+  put("car.PES", bundlebytes({shapeentry("a", 1, {1})}));
+  put("car.VSH", bundlebytes({shapeentry("a", 1, {2})}));
+  // A block of the later form in the cache wins over the earlier form on disk.
+  farptr cached = sf::loadchunkyshapefile("car.VSH");
+  engine::memory::releasememory(cached);
+  formsloaded.clear();
+  farptr b = sf::loadadapterframe("car", 1, list, 3, recordload);
+  EXPECT_TRUE(formsloaded.empty());
+  EXPECT_EQ(shapedata(b, "a"), bytes{2});
+  engine::memory::freememory(b);
+  // Nothing cached: the first form on disk.
+  b = sf::loadadapterframe("car", 1, list, 3, recordload);
+  EXPECT_EQ(formsloaded, std::vector<std::string>{"car.PES"});
+  // No file at all: the last form of the list, which fails.
+  formsloaded.clear();
+  EXPECT_TRUE(sf::loadadapterframe("none", 0, list, 3, recordload).isnull());
+  EXPECT_EQ(formsloaded, std::vector<std::string>{"none.VSH"});
+}
+
+}  // namespace
+}  // namespace mcgatest
