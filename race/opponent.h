@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "engine/fixmath.h"
 #include "platform/memory.h"
+#include "race/simstate.h"
 
 namespace race::opponent {
 
@@ -42,6 +44,15 @@ enum waypointword { middlex = 0, middley, middlez, ax, ay, az, bx, by, bz, alter
 // with `speed` not null the opponent's target speed byte there. 1 when
 // `index` was the lane's last waypoint.
 uint8_t pathwaypoint(int16_t entry, int16_t waypoint[waypointwords], int16_t index, uint8_t* speed);
+// The number of waypoints of the lane of path entry `entry`.
+int16_t lanewaypoints(int16_t entry);
+
+// The inverse of a car's rotation: turns a world offset into the car's frame
+// (x right, y up, z ahead).
+void inverserotation(const carstate& car, engine::fixmath::matrix3& m);
+// A world point (x, y, z) taken relative to the car's position in world
+// units and turned into its frame; a y of -1 counts as the car's height.
+vector3 inframe(const carstate& car, const engine::fixmath::matrix3& m, const int16_t point[3]);
 
 // One tick of the opponent; returns its new yaw.
 int16_t opponentdrive();

@@ -403,6 +403,7 @@ uint8_t clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 29 ? 29 : v);
 }  // namespace
 
 void settables(const pathtables& tables) { state.tables = tables; }
+const pathtables& tables() { return state.tables; }
 
 uint16_t buildtrackpath() {
   state.branchblock = engine::memory::reservebytes("tcomp", branchblockbytes);

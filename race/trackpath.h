@@ -49,6 +49,7 @@ struct pathtables {
   pc::farptr signkind;          // 48 bytes: 0 left sign, 1 right sign
 };
 void settables(const pathtables& tables);
+const pathtables& tables();
 
 // Analyses the track of race::ground::settrack. May change it: every stored
 // tile code from 182 to 252 becomes 4.
