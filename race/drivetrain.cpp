@@ -6,7 +6,9 @@
 #include "engine/divide.h"
 #include "engine/fixmath.h"
 #include "engine/random.h"
+#include "race/ground.h"
 #include "race/opponent.h"
+#include "race/piecetable.h"
 #include "race/simulation.h"
 
 namespace race::drivetrain {
@@ -31,6 +33,8 @@ constexpr uint8_t surfacepaved = 1;
 constexpr uint8_t flagslidepaved = 0x02;
 constexpr uint8_t flagslideother = 0x04;
 constexpr uint8_t crashevent = 1;
+constexpr uint8_t firstbankedcurve = 52;
+constexpr uint8_t lastbankedcurve = 55;
 
 int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
 
@@ -151,6 +155,20 @@ void settleyaw(carstate& car) {
   car.yaw = static_cast<int16_t>((car.yaw + (low > 0 ? -1 : 1)) & 1023);
 }
 
+// Whether the car stands on a 2x2 banked curve (a filler cell counts as its
+// piece's).
+bool onbankedcurve(const carstate& car) {
+  int column = car.x >> 16;
+  int row = 29 - (car.z >> 16);
+  uint8_t tile = ground::tileat(column, row);
+  if (tile >= piecetable::fillerdiagonal) {
+    ground::ownercell owner;
+    if (!ground::resolvefiller(column, row, owner)) return false;
+    tile = owner.tile;
+  }
+  return tile >= firstbankedcurve && tile <= lastbankedcurve;
+}
+
 // The slide angle the tyres can hold when the demand is above the grip.
 int16_t heldangle(const carstate& car, int16_t a) {
   uint32_t speedsquared = static_cast<uint32_t>(car.drivespeed >> 8) * (car.drivespeed >> 8);
@@ -175,6 +193,8 @@ void playergrip(carstate& car, int16_t a, int16_t& m) {
     car.slideexcess = x;
   }
   car.steeroffset = car.spin != 0 || car.eventstate == crashevent ? 0 : m;
+  if (std::abs(car.roll) > 4 && onbankedcurve(car))
+    car.steeroffset = wrap16(car.steeroffset + car.roll / 5);
 }
 
 void playerspin(carstate& car, int16_t a, int16_t m) {

@@ -7,6 +7,8 @@
 #include "engine/random.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "frontend/gamesetup.h"
+#include "race/ground.h"
 #include "race/simulation.h"
 
 namespace {
@@ -276,6 +278,130 @@ TEST_F(drivetrainfixture, TopSpeedIsKeptInTheRaceStatistics) {
   uint16_t top = car.roadspeed;
   step(2);
   EXPECT_EQ(race::simulation::state().stats.topspeed, top);
+}
+
+}  // namespace
+
+namespace {
+
+// A player car at speed on four paved wheels of grip 100, over an empty
+// track with one banked curve.
+struct gripfixture : ::testing::Test {
+  pc::scopedmachine machine;
+  race::cardata data{};
+  race::carstate car{};
+  static constexpr pc::farptr track{0x5000, 0};
+
+  void SetUp() override {
+    race::simulation::setratevalues(20);
+    pc::fill(track, 0, 1802);
+    pc::poke8(track + frontend::gamesetup::tileindex(7, 3), 52);  // column 3, path row 7
+    race::ground::settrack(track);
+    for (auto& g : data.grip) g = 100;
+    data.grip[4] = 50;
+    data.gripfactor = 0x8000 | 512;  // the top bit is not used
+    car.contact = 4;
+    for (auto& s : car.wheelsurface) s = 1;
+    car.drivespeed = car.roadspeed = 10240;  // q = (40 * 40) >> 6 = 25
+    car.x = 10 << 16;
+    car.z = 10 << 16;
+  }
+  int16_t grip(uint8_t player = 1) { return race::drivetrain::updategrip(&car, &data, player); }
+};
+
+TEST_F(gripfixture, InTheAirNothingSteers) {
+  car.contact = 0;
+  car.steeroffset = 50;
+  car.sliding = 1;
+  grip();
+  EXPECT_EQ(car.steeroffset, 0);
+  EXPECT_EQ(car.sliding, 0);
+}
+
+TEST_F(gripfixture, WheelsOffTheRoadBrake) {
+  car.wheelsurface[1] = car.wheelsurface[3] = 4;
+  car.drivespeed = 30000;
+  grip();
+  EXPECT_EQ(car.roadspeed, 10240 - 10240 / 192);
+  EXPECT_EQ(car.drivespeed, car.roadspeed);
+}
+
+TEST_F(gripfixture, DemandWithinTheGripSteersFully) {
+  car.steering = 80;  // demand 25 * 10 = 250; available (400 * 1024) >> 10 = 400
+  EXPECT_EQ(grip(), 80);
+  EXPECT_EQ(car.griprequired, 250);
+  EXPECT_EQ(car.gripavailable, 400);
+  EXPECT_EQ(car.sliding, 0);
+  EXPECT_EQ(car.roadspeed, 10240);
+}
+
+TEST_F(gripfixture, DemandAboveTheGripSlides) {
+  data.gripfactor = 128;  // available 100
+  car.steering = 80;
+  EXPECT_EQ(grip(), 32);  // o = 100 * 256 / 1600 = 16; (48 + 80) >> 2
+  EXPECT_EQ(car.sliding, 1);
+  EXPECT_EQ(car.slideexcess, 0) << "spent on the scrub";
+  EXPECT_EQ(car.drivespeed, 10240 - 96);
+  EXPECT_EQ(car.roadspeed, 10240 - 96);
+  EXPECT_EQ(car.flags & 0x06, 0x02) << "sliding on a paved surface";
+  EXPECT_EQ(car.spin, 0) << "not 1000 above the grip";
+}
+
+TEST_F(gripfixture, FarAboveTheGripSpins) {
+  data.gripfactor = 0;
+  car.drivespeed = car.roadspeed = 40960;  // q = 400, demand 400 * 25 = 10000
+  car.steering = 200;
+  grip();
+  // o = 0: m = 50; r = (50 - 200) / 14 = -10; spin = -10 / 2
+  EXPECT_EQ(car.spin, -5);
+  EXPECT_EQ(car.steeroffset, 50) << "the spin starts after this tick's steering";
+  EXPECT_EQ(car.slideangle, 5);
+  grip();
+  EXPECT_EQ(car.steeroffset, 0) << "no steering while spinning";
+}
+
+TEST_F(gripfixture, SlideExcessDecays) {
+  car.slideexcess = 100;
+  grip();
+  EXPECT_EQ(car.slideexcess, 94);
+  car.slideexcess = 16;
+  grip();
+  EXPECT_EQ(car.slideexcess, 7) << "below 16 it halves";
+}
+
+TEST_F(gripfixture, LetGoTheHeadingSettlesOnAQuarterTurn) {
+  struct {
+    int16_t yaw, settled;
+  } cases[] = {{260, 259}, {1020, 1021}, {1023, 0}, {256, 256}, {264, 264}, {7, 6}};
+  for (const auto& c : cases) {
+    car.yaw = c.yaw;
+    grip();
+    EXPECT_EQ(car.yaw, c.settled) << c.yaw;
+  }
+  car.yaw = 260;
+  car.steering = 8;
+  grip();
+  EXPECT_EQ(car.yaw, 260) << "not while steering";
+}
+
+TEST_F(gripfixture, BankedCurveAddsTheRoll) {
+  car.steering = 40;
+  car.roll = 20;
+  EXPECT_EQ(grip(), 40) << "no banked curve here";
+  car.x = (3 << 16) + 100;
+  car.z = (22 << 16) + 100;  // path row 29 - 22 = 7
+  EXPECT_EQ(grip(), 44);
+  car.roll = 4;
+  EXPECT_EQ(grip(), 40) << "a small roll is not read";
+}
+
+TEST_F(gripfixture, OpponentSteersFourfoldAndItsSpinDecays) {
+  car.steering = 30;
+  car.spin = 32;
+  grip(0);
+  EXPECT_EQ(car.steeroffset, 120);
+  EXPECT_EQ(car.spin, 30);
+  EXPECT_EQ(car.slideangle, -30);
 }
 
 }  // namespace
