@@ -16,6 +16,7 @@
 #include "frontend/gamesetup.h"
 #include "race/cardata.h"
 #include "race/ground.h"
+#include "race/opponent.h"
 #include "race/racetimer.h"
 #include "race/trackpath.h"
 
@@ -85,6 +86,7 @@ void settablepointers() {
   path.entryrow = table(offsetof(trakdatablock, entryrow));
   path.signkind = table(offsetof(trakdatablock, signkind));
   race::trackpath::settables(path);
+  race::opponent::setroutetable(table(offsetof(trakdatablock, opponentroute)));
   race::setdragtables(table(offsetof(trakdatablock, playerdrag)),
                       table(offsetof(trakdatablock, opponentdrag)));
   race::ground::settrack(table(offsetof(trakdatablock, tiles)));
