@@ -8,7 +8,8 @@ function(vortag_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "VORTAG_BACKEND=headless;VORTAG_GAMEDIR=${VORTAG_GAMEDIR}"
+    PROPERTIES ENVIRONMENT "VORTAG_BACKEND=headless"
+               ENVIRONMENT_MODIFICATION "VORTAG_GAMEDIR=set:${VORTAG_GAMEDIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
