@@ -50,6 +50,7 @@ class TrackFixture : public ::testing::Test {
   // A piece with the fillers its multi-cell bits ask for.
   void piece(int column, int row, uint8_t code) {
     tile(column, row, code);
+    if (code >= race::piecetable::piececount) return;
     uint8_t cells = race::piecetable::piece(code).cells;
     if (cells & race::piecetable::tworows) tile(column, row + 1, race::piecetable::fillerbelow);
     if (cells & race::piecetable::twocolumns) tile(column + 1, row, race::piecetable::fillerright);

@@ -92,15 +92,16 @@ TEST_F(GameData, InitCarStandsTheCarOnThePoint) {
   race::carstate& c = race::simulation::state().player;
   std::memset(&c, 0xAA, sizeof c);
   race::initcar(c, race::car(race::playercar), 1, 64 * 1000, 64 * 450, 64 * 2000, 256);
-  EXPECT_EQ(c.y, 64 * 458);  // 8 world units above a plateau
-  EXPECT_EQ(c.previousy, 64 * 450);
-  EXPECT_EQ(c.yaw, 256);
-  EXPECT_EQ(c.gear, 1);
-  EXPECT_EQ(c.engagedratio, 34000);
-  EXPECT_EQ(c.torquemultiplier, 34000 >> 8);
-  EXPECT_EQ(c.gripavailable, 1000);
-  EXPECT_EQ(c.wheelpoints[3].y, 450);
-  EXPECT_EQ(c.roofpoints[0].z, 2000);
+  // Packed fields are read by value.
+  EXPECT_EQ(int32_t{c.y}, 64 * 458);  // 8 world units above a plateau
+  EXPECT_EQ(int32_t{c.previousy}, 64 * 450);
+  EXPECT_EQ(int16_t{c.yaw}, 256);
+  EXPECT_EQ(uint8_t{c.gear}, 1);
+  EXPECT_EQ(uint16_t{c.engagedratio}, 34000);
+  EXPECT_EQ(uint16_t{c.torquemultiplier}, 34000 >> 8);
+  EXPECT_EQ(int16_t{c.gripavailable}, 1000);
+  EXPECT_EQ(int16_t{c.wheelpoints[3].y}, 450);
+  EXPECT_EQ(int16_t{c.roofpoints[0].z}, 2000);
   // The byte layout: fields where other modules and snapshots expect them.
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(&c);
   EXPECT_EQ(raw[34] | raw[35] << 8, 800);  // engine speed
