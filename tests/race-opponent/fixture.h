@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/memory.h"
@@ -111,7 +112,16 @@ class PathFixture : public ::testing::Test {
   }
   race::simstate& sim() { return race::simulation::state(); }
 
-  pc::scopedmachine machine;
+  // The machine's DOS folder is the generated game folder.
+  static pc::machineoptions gamefolder() {
+    pc::machineoptions options;
+    const char* dir = std::getenv("VORTAG_GAMEDIR");
+    options.gamedir = dir ? dir : "";
+    options.mirrortext = false;
+    return options;
+  }
+
+  pc::scopedmachine machine{gamefolder()};
   pc::farptr track;
   race::trackpath::pathtables paths;
 };
