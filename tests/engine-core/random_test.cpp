@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "engine/divide.h"
 #include "tests/engine-core/fixture.h"
 
 namespace {
