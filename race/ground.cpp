@@ -244,9 +244,10 @@ int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) 
   planrecord p = planeindex == g.planeindex ? g.plane : planeat(planeindex);
   int16_t dy = s16(y - (p.originy + g.baseheight));
   if (planeindex < 4) return dy;
-  int32_t sum = static_cast<int32_t>(p.normalx) * s16(x - p.originx - g.referencex) +
-                static_cast<int32_t>(p.normaly) * dy +
-                static_cast<int32_t>(p.normalz) * s16(z - p.originz - g.referencez);
+  // Products and sum wrap in 32 bits.
+  auto product = [](int16_t a, int16_t b) { return static_cast<uint32_t>(int32_t{a} * int32_t{b}); };
+  int32_t sum = static_cast<int32_t>(product(p.normalx, s16(x - p.originx - g.referencex)) + product(p.normaly, dy) +
+                                     product(p.normalz, s16(z - p.originz - g.referencez)));
   return s16(sum / 8192);
 }
 
