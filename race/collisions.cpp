@@ -1,12 +1,14 @@
 #include "race/collisions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/fixmath.h"
 #include "engine/random.h"
 #include "race/racetimer.h"
 #include "race/simulation.h"
+#include "race/wheels.h"
 
 namespace race::collisions {
 
@@ -79,7 +81,35 @@ int16_t halfturn(int v) {
   return static_cast<int16_t>(v);
 }
 
+int16_t wrap16(int v) { return static_cast<int16_t>(v); }
+
+// Whether a bottom corner of box a lies inside box b.
+bool cornerinside(const collisionbox& a, const placedbox& pa, const collisionbox& b, const placedbox& pb) {
+  engine::fixmath::matrix3 ra, inverse;
+  wheels::rotation(wrap16(-pa.roll), wrap16(-pa.pitch), wrap16(-pa.yaw), ra);
+  wheels::inverserotation(pb.roll, pb.pitch, pb.yaw, inverse);
+  const int16_t sx[4] = {-1, 1, 1, -1}, sz[4] = {1, 1, -1, -1};
+  for (int i = 0; i < 4; ++i) {
+    engine::fixmath::vector3 corner{wrap16(sx[i] * a.halfwidth), 0, wrap16(sz[i] * a.halflength)}, placed, local;
+    engine::fixmath::rotatevector(corner, ra, placed);
+    engine::fixmath::vector3 offset{wrap16(pb.x - (placed.x + pa.x)), wrap16(pb.y - (placed.y + pa.y)),
+                                    wrap16(pb.z - (placed.z + pa.z))};
+    engine::fixmath::rotatevector(offset, inverse, local);
+    if (local.y >= 0 && local.y <= b.height && std::abs(local.x) <= b.halfwidth && std::abs(local.z) <= b.halflength)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+uint8_t carsoverlap(const collisionbox& a, const placedbox& pa, const collisionbox& b, const placedbox& pb) {
+  int s = a.radius + b.radius;
+  engine::fixmath::vector3 d{wrap16(pa.x - pb.x), wrap16(pa.y - pb.y), wrap16(pa.z - pb.z)};
+  if (std::abs(d.x) > s || std::abs(d.y) > s || std::abs(d.z) > s) return 0;
+  if (engine::fixmath::length3d(d) > static_cast<uint16_t>(s)) return 0;
+  return cornerinside(a, pa, b, pb) || cornerinside(b, pb, a, pa) ? 1 : 0;
+}
 
 void carevent(uint8_t type, uint8_t car) {
   carstate& c = carof(car);

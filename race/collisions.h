@@ -18,6 +18,21 @@ void carevent(uint8_t type, uint8_t car);
 void startexplosion(uint8_t owner, int16_t heading, int16_t speed);
 // Moves the flying debris; 1 while a piece still flies.
 uint8_t updatedebris();
+// A collision box (half width, height, half length, radius) placed at a
+// point (world units) with its angles.
+struct collisionbox {
+  int16_t halfwidth, height, halflength, radius;
+};
+struct placedbox {
+  int16_t x, y, z;
+  int16_t roll, pitch, yaw;
+};
+constexpr collisionbox solidpointbox{1, 10, 1, 10};
+constexpr collisionbox signbox{5, 40, 5, 10};
+constexpr collisionbox gatepostbox{6, 121, 6, 9};
+// 1 when a bottom corner of either box lies inside the other.
+uint8_t carsoverlap(const collisionbox& a, const placedbox& pa, const collisionbox& b, const placedbox& pb);
+
 // Pushes two touching cars apart; 1 when the collision is hard.
 uint8_t collidecars(carstate* car, carstate* other);
 

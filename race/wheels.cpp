@@ -64,6 +64,15 @@ void rotation(int16_t a, int16_t b, int16_t c, fm::matrix3& m) {
   fm::multiplymatrix(zx, y, m);
 }
 
+void inverserotation(int16_t roll, int16_t pitch, int16_t yaw, fm::matrix3& m) {
+  fm::matrix3 y, x, z, yx;
+  fm::rotationy(y, yaw);
+  fm::rotationx(x, pitch);
+  fm::rotationz(z, roll);
+  fm::multiplymatrix(y, x, yx);
+  fm::multiplymatrix(yx, z, m);
+}
+
 void carrotation(const carstate& car, fm::matrix3& m) {
   rotation(wrap16(-car.roll), wrap16(-car.pitch), wrap16(-car.yaw), m);
 }

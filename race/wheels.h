@@ -20,6 +20,9 @@ int16_t updatewheelspring(carstate* car, int16_t h, int wheel);
 // vectors (a car's orientation is the rotation by (-roll, -pitch, -yaw)).
 void rotation(int16_t a, int16_t b, int16_t c, engine::fixmath::matrix3& m);
 void carrotation(const carstate& car, engine::fixmath::matrix3& m);
+// Its inverse as the game builds it: about y by yaw, then x by pitch, then z
+// by roll.
+void inverserotation(int16_t roll, int16_t pitch, int16_t yaw, engine::fixmath::matrix3& m);
 
 // A motion vector of the car (normally (0, 0, distance)) in world
 // directions: turned by -extraturn about the vertical axis and by the car's

@@ -178,3 +178,39 @@ TEST(CarCollision, SpeedLossWrapsAsAWord) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace race::collisions;
+
+TEST(BoxOverlap, CornersInsideTheOtherBox) {
+  const collisionbox car{40, 30, 90, 100};
+  struct {
+    const char* what;
+    placedbox a, b;
+    uint8_t touch;
+  } cases[] = {
+      {"nose to tail, apart", {0, 0, 0, 0, 0, 0}, {0, 0, 181, 0, 0, 0}, 0},
+      {"nose in the tail", {0, 0, 0, 0, 0, 0}, {0, 0, 170, 0, 0, 0}, 1},
+      {"side by side, apart", {0, 0, 0, 0, 0, 0}, {81, 0, 0, 0, 0, 0}, 0},
+      {"side by side, touching", {0, 0, 0, 0, 0, 0}, {80, 0, 0, 0, 0, 0}, 1},
+      {"one above the other", {0, 0, 0, 0, 0, 0}, {0, 31, 0, 0, 0, 0}, 0},
+      {"beyond both radii", {0, 0, 0, 0, 0, 0}, {150, 0, 150, 0, 0, 0}, 0},
+      {"turned across the other's nose", {0, 0, 0, 0, 0, 0}, {0, 0, 125, 0, 0, 256}, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(carsoverlap(car, c.a, car, c.b), c.touch) << c.what;
+    EXPECT_EQ(carsoverlap(car, c.b, car, c.a), c.touch) << c.what << ", the other way round";
+  }
+}
+
+TEST(BoxOverlap, FixedBoxesOfTheTrack) {
+  const collisionbox car{40, 30, 90, 100};
+  placedbox at{100, 0, 100, 0, 0, 0};
+  EXPECT_EQ(carsoverlap(car, at, solidpointbox, {100, 0, 189, 0, 0, 0}), 1);
+  EXPECT_EQ(carsoverlap(car, at, solidpointbox, {100, 0, 192, 0, 0, 0}), 0);
+  EXPECT_EQ(carsoverlap(car, at, gatepostbox, {145, 0, 100, 0, 0, 0}), 1);
+  EXPECT_EQ(carsoverlap(car, at, signbox, {100, 0, 205, 0, 0, 0}), 0) << "radii 100 + 10";
+}
+
+}  // namespace

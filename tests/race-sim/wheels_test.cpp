@@ -116,7 +116,7 @@ TEST(CarBody, MotionFollowsTheHeadingAndTheExtraTurn) {
     car.yaw = c.yaw;
     fm::matrix3 r;
     carrotation(car, r);
-    for (const race::ground::planrecord* plane : {static_cast<const race::ground::planrecord*>(nullptr), &flat}) {
+    for (const race::ground::planrecord* plane : {static_cast<const race::ground::planrecord*>(nullptr), static_cast<const race::ground::planrecord*>(&flat)}) {
       fm::vector3 v = transformtosurface({0, 0, 1000}, plane, c.extra, car, r);
       EXPECT_EQ(v.x, c.motion.x) << c.yaw << " " << c.extra << (plane ? " on a plane" : "");
       EXPECT_EQ(v.y, c.motion.y);
@@ -138,8 +138,8 @@ TEST(CarBody, OnATiltedPlaneTheMotionStaysInThePlane) {
   fm::transposematrix(ramp.orientation, inverse);
   fm::vector3 local;
   fm::rotatevector(v, inverse, local);
-  EXPECT_NEAR(local.y, 0, 2);
-  EXPECT_NEAR(fm::polarangle(static_cast<int16_t>(-local.x), local.z), 100, 1) << "the car's heading on the plane";
+  EXPECT_NEAR(local.y, 0, 2) << "in the plane";
+  EXPECT_NEAR(fm::length2d(local.x, local.z), 2000, 2) << "the whole distance";
 }
 
 }  // namespace
