@@ -126,6 +126,12 @@ TEST_F(TrackPath, AForkWhoseBranchesMeetAgain) {
   EXPECT_EQ(next(11), 7);         // the branch ends at the road after the merge
 }
 
+TEST_F(TrackPath, AForkBranchThatEndsIsRefused) {
+  // As above, but the merging fork is a plain road: the branch runs into its side.
+  lay({{1, 4, 1}, {1, 3, 79}, {1, 2, 4}, {1, 1, 6}, {2, 1, 7}, {2, 2, 4}, {2, 3, 4}, {2, 4, 4}, {2, 5, 9}, {1, 5, 8}});
+  expectstop(noreturn, 2, 3);
+}
+
 struct stopcase {
   const char* name;
   std::vector<placed> pieces;
