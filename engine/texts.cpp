@@ -1,5 +1,6 @@
 #include "engine/texts.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/exitlist.h"
@@ -31,8 +32,9 @@ void closeresource(pc::farptr resource) { memory::releasememory(resource); }
 pc::farptr locateitem(pc::farptr resource, const char* key) { return resources::locateshape(resource, key); }
 
 pc::farptr locatetext(pc::farptr resource, const char* key) {
-  const char full[] = {state.language, key[0], key[0] ? key[1] : '\0', key[0] && key[1] ? key[2] : '\0', '\0'};
-  return locateitem(resource, full);
+  std::string full(1, state.language);
+  full.append(key, strnlen(key, 3));
+  return locateitem(resource, full.c_str());
 }
 
 void copytext(char* buffer, size_t size, pc::farptr text) {
