@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -110,12 +111,17 @@ uint16_t paragraphsof(uint32_t bytes) { return static_cast<uint16_t>((bytes + 15
 
 [[noreturn]] void fileerror(const char* format, const char* name) { exitlist::fatalerror(format, name); }
 
-// The same name with the extension replaced, in the same directory.
-std::string withextension(const char* name, const char* extension) {
+// The same name with the extension replaced, in the same directory; the
+// second extension when the first would give the name itself.
+std::string withextension(const char* name, const char* extension, const char* otherwise) {
   std::string path(name);
   const size_t base = path.find_last_of(":\\") == std::string::npos ? 0 : path.find_last_of(":\\") + 1;
-  const size_t dot = path.find('.', base);
-  return path.substr(0, dot) + extension;
+  const std::string stem = path.substr(0, path.find('.', base));
+  const std::string result = stem + extension;
+  const bool same = std::equal(result.begin(), result.end(), path.begin(), path.end(),
+                               [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
+                                                           std::toupper(static_cast<unsigned char>(b)); });
+  return same ? stem + otherwise : result;
 }
 
 // Writes the whole data to an open file: 0, DOS's error or 1 when short.
@@ -134,7 +140,7 @@ uint16_t writepieces(uint16_t handle, pc::farptr data, uint32_t length) {
 // Puts the finished temporary file in place of `name`: the old file is
 // moved aside first and comes back when the new one cannot take its name.
 uint16_t replacefile(const std::string& temporary, const char* name) {
-  const std::string aside = withextension(name, ".$$B");
+  const std::string aside = withextension(name, ".$$B", ".$$C");
   deletefile(aside.c_str());
   const reply moved = renamefile(name, aside.c_str());
   const bool hadold = !moved.error;
@@ -282,7 +288,7 @@ uint16_t savefile(const char* name, pc::farptr data, uint32_t length) {
   const reply probe = namecall(0x3D, openwriteonly, name);
   if (!probe.error) closefile(probe.ax);
   else if (probe.error != filenotfound) return probe.error;
-  const std::string temporary = withextension(name, ".$$$");
+  const std::string temporary = withextension(name, ".$$$", ".$$T");
   const reply created = createfile(temporary.c_str());
   if (created.error) return created.error;
   const uint16_t written = writepieces(created.ax, data, length);

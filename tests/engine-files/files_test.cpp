@@ -152,6 +152,11 @@ TEST_F(Files, SavefileWritesSixteenKilobytePieces) {
   EXPECT_TRUE(get("empty.dat").empty());
   EXPECT_EQ(savefile("out.dat", pc::farptr(0x2000, 0), 5), 0);  // a new version replaces the old
   EXPECT_EQ(get("out.dat"), bytes(data.begin(), data.begin() + 5));
+  for (const char* odd : {"odd.$$$", "odd.$$b"}) {  // names like the ones used on the way
+    put(odd, std::string("old"));
+    EXPECT_EQ(savefile(odd, pc::farptr(0x2000, 0), 7), 0) << odd;
+    EXPECT_EQ(get(odd), bytes(data.begin(), data.begin() + 7)) << odd;
+  }
 }
 
 TEST_F(Files, SavefileKeepsTheOldFileWhenWritingFails) {
