@@ -19,6 +19,18 @@ uint16_t tickrate();
 uint16_t snapshotinterval();
 uint16_t timerdivider();
 
+// Modes of resetrace.
+constexpr int16_t newrace = -1;    // also empties the snapshots, no ticks dropped
+constexpr int16_t restart = 0;     // back to the start of the current race
+constexpr int16_t placecars = -2;  // like restart, without the first waypoints
+constexpr int16_t ratesonly = -3;  // only the rate values (the intro)
+// Puts the race into its starting state at the game setup's tick rate, with
+// the random generator at the race's own seed.
+void resetrace(int16_t mode);
+// Prepares tick t: afterwards the simulated tick is at or before t, from a
+// snapshot when one lies between; the caller simulates up to t.
+void seekreplay(uint16_t t);
+
 // Snapshot slot k holds the state at the start of tick k x interval. A full
 // log of 12000 ticks spans 20 slots at 20 ticks a second and 40 at 10.
 constexpr int snapshotslots = 40;
