@@ -68,6 +68,7 @@ class Mcga : public ::testing::Test {
     pc::machineoptions options;
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
+    coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     engine::memory::initmemory();
     mcga::select();
     mcga::initvideo();

@@ -21,6 +21,7 @@ class SampleData : public ::testing::Test {
     const char* dir = std::getenv("VORTAG_GAMEDIR");
     if (dir) options.gamedir = dir;
     machine = std::make_unique<pc::scopedmachine>(options);
+    coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     engine::memory::initmemory();
     mcga::select();
     mcga::initvideo();

@@ -32,6 +32,7 @@ bytes storedpack(const bytes& plain) {
 class ShapeFiles : public filestest::GameFolder {
  protected:
   ShapeFiles() {
+    coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     mcga::select();
     mcga::initvideo();
   }
