@@ -84,7 +84,7 @@ std::vector<uint8_t> readimage(const std::string& path, uint32_t length) {
   pc::farptr scratch = engine::memory::reservebytes("replay", length);
   engine::files::loadfileat(path.c_str(), scratch, length);
   std::vector<uint8_t> image(length);
-  pc::read(scratch, image.data(), length);
+  if (length) pc::read(scratch, image.data(), length);
   engine::memory::freememory(scratch);
   return image;
 }

@@ -46,13 +46,13 @@ TEST_F(RaceEvents, FirstEventOfEachCarCounts) {
     state().player.roadspeed = state().player.drivespeed = 5000;
     state().stats.tick = 321;
     carevent(c.type, 0);
-    EXPECT_EQ(state().player.eventstate, c.eventstate) << int(c.type);
-    EXPECT_EQ(state().endreason, c.endreason) << int(c.type);
-    EXPECT_EQ(state().endcountdownlimit, c.limit) << int(c.type);
-    EXPECT_EQ(state().player.roadspeed, c.roadspeed) << int(c.type);
-    EXPECT_EQ(state().stats.playerevent, 321);
-    EXPECT_EQ(resultstats().playerevent, 321) << "the results see the event";
-    if (c.type == crash || c.type == sink) EXPECT_EQ(state().stats.impactspeed, 5000) << int(c.type);
+    EXPECT_EQ(+state().player.eventstate, c.eventstate) << int(c.type);
+    EXPECT_EQ(+state().endreason, c.endreason) << int(c.type);
+    EXPECT_EQ(+state().endcountdownlimit, c.limit) << int(c.type);
+    EXPECT_EQ(+state().player.roadspeed, c.roadspeed) << int(c.type);
+    EXPECT_EQ(+state().stats.playerevent, 321);
+    EXPECT_EQ(+resultstats().playerevent, 321) << "the results see the event";
+    if (c.type == crash || c.type == sink) EXPECT_EQ(+state().stats.impactspeed, 5000) << int(c.type);
   }
 }
 
@@ -62,10 +62,10 @@ TEST_F(RaceEvents, ALaterEventIsIgnored) {
   uint8_t active = state().debrisactive;
   state().stats.tick = 150;
   carevent(crash, 0);
-  EXPECT_EQ(state().player.eventstate, finish);
-  EXPECT_EQ(state().endcountdownlimit, 20);
-  EXPECT_EQ(state().stats.playerevent, 100);
-  EXPECT_EQ(state().debrisactive, active) << "no explosion";
+  EXPECT_EQ(+state().player.eventstate, finish);
+  EXPECT_EQ(+state().endcountdownlimit, 20);
+  EXPECT_EQ(+state().stats.playerevent, 100);
+  EXPECT_EQ(+state().debrisactive, active) << "no explosion";
 }
 
 TEST_F(RaceEvents, OpponentEventsLeaveTheRaceEndAlone) {
@@ -73,10 +73,10 @@ TEST_F(RaceEvents, OpponentEventsLeaveTheRaceEndAlone) {
   race::racetimer::flags().droppedticks = 600;
   state().stats.penalty = 40;
   carevent(finish, 1);
-  EXPECT_EQ(state().opponent.eventstate, finish);
-  EXPECT_EQ(state().stats.opponentfinish, 1100) << "dropped ticks but no penalty";
-  EXPECT_EQ(state().endreason, 0);
-  EXPECT_EQ(state().endcountdownlimit, 1);
+  EXPECT_EQ(+state().opponent.eventstate, finish);
+  EXPECT_EQ(+state().stats.opponentfinish, 1100) << "dropped ticks but no penalty";
+  EXPECT_EQ(+state().endreason, 0);
+  EXPECT_EQ(+state().endcountdownlimit, 1);
 }
 
 TEST_F(RaceEvents, FinishTimeCountsPenaltyAndDroppedTicksWithoutWrapping) {
@@ -84,13 +84,13 @@ TEST_F(RaceEvents, FinishTimeCountsPenaltyAndDroppedTicksWithoutWrapping) {
   state().stats.penalty = 40;
   race::racetimer::flags().droppedticks = 600;
   carevent(finish, 0);
-  EXPECT_EQ(state().stats.playerfinish, 1140);
+  EXPECT_EQ(+state().stats.playerfinish, 1140);
   SetUp();
   state().stats.tick = 11000;
   state().stats.penalty = 30000;
   race::racetimer::flags().droppedticks = 29400;
   carevent(finish, 0);
-  EXPECT_EQ(state().stats.playerfinish, 65535);
+  EXPECT_EQ(+state().stats.playerfinish, 65535);
 }
 
 TEST_F(RaceEvents, ResultsAreKeptInTheReplayViewAfterARace) {
@@ -100,7 +100,7 @@ TEST_F(RaceEvents, ResultsAreKeptInTheReplayViewAfterARace) {
   race::racetimer::flags().racemode = 4;
   state().stats.tick = 99;
   carevent(crash, 0);
-  EXPECT_EQ(resultstats().playerevent, 10);
+  EXPECT_EQ(+resultstats().playerevent, 10);
 }
 
 TEST_F(RaceEvents, ExplosionFillsTheFreeSlotsSpreadOverItsFan) {
@@ -109,21 +109,21 @@ TEST_F(RaceEvents, ExplosionFillsTheFreeSlotsSpreadOverItsFan) {
   const int16_t headings[5] = {0, 204, 409, 614, 819};
   for (int j = 0; j < 5; ++j) {
     int slot = 19 + j;
-    EXPECT_EQ(state().debrisheading[slot], headings[j]) << j;
-    EXPECT_EQ(state().debriskind[slot], 8 + (j & 3));
-    EXPECT_EQ(state().debrisowner[slot], 1);
-    EXPECT_GE(state().debrisspeed[slot], 384);
-    EXPECT_EQ(state().debrisvspeed[slot], (6 * state().debrisspeed[slot]) >> 2);
+    EXPECT_EQ(+state().debrisheading[slot], headings[j]) << j;
+    EXPECT_EQ(+state().debriskind[slot], 8 + (j & 3));
+    EXPECT_EQ(+state().debrisowner[slot], 1);
+    EXPECT_GE(+state().debrisspeed[slot], 384);
+    EXPECT_EQ(+state().debrisvspeed[slot], (6 * +state().debrisspeed[slot]) >> 2);
   }
-  EXPECT_EQ(state().debrisactive, 1);
+  EXPECT_EQ(+state().debrisactive, 1);
   SetUp();
   startexplosion(7, 100, 1000);  // sign 5
   for (int j = 0; j < 8; ++j) {
-    EXPECT_EQ(state().debrisheading[j], 4 + 192 * j / 8) << j;
-    EXPECT_EQ(state().debriskind[j], j & 3);
-    EXPECT_EQ(state().debrisvspeed[j], state().debrisspeed[j] >> 2);
+    EXPECT_EQ(+state().debrisheading[j], 4 + 192 * j / 8) << j;
+    EXPECT_EQ(+state().debriskind[j], j & 3);
+    EXPECT_EQ(+state().debrisvspeed[j], +state().debrisspeed[j] >> 2);
   }
-  EXPECT_EQ(state().debrisspeed[8], 0) << "a sign breaks into 8 pieces";
+  EXPECT_EQ(+state().debrisspeed[8], 0) << "a sign breaks into 8 pieces";
 }
 
 TEST_F(RaceEvents, ExplosionIsReproducedFromTheRandomState) {
@@ -146,15 +146,15 @@ TEST_F(RaceEvents, DebrisFliesThenLands) {
     state().debrisvspeed[3] = 100;
     state().debrisactive = 1;
     EXPECT_EQ(updatedebris(), 1);
-    EXPECT_EQ(state().debrisx[3], 400);
-    EXPECT_EQ(state().debrisz[3], 0);
+    EXPECT_EQ(+state().debrisx[3], 400);
+    EXPECT_EQ(+state().debrisz[3], 0);
     int32_t y = rate == 20 ? 81 : 81 + 62;
-    EXPECT_EQ(state().debrisy[3], y) << rate;
-    EXPECT_EQ(state().debrisspina[3], 16);
+    EXPECT_EQ(+state().debrisy[3], y) << rate;
+    EXPECT_EQ(+state().debrisspina[3], 16);
     int ticks = 1;
     while (updatedebris()) ++ticks;
-    EXPECT_EQ(state().debrisspeed[3], 0);
-    EXPECT_EQ(state().debrisactive, 0);
+    EXPECT_EQ(+state().debrisspeed[3], 0);
+    EXPECT_EQ(+state().debrisactive, 0);
     EXPECT_EQ(ticks, rate == 20 ? 9 : 4) << rate;  // landing on the 10th (5th) tick
   }
 }
@@ -165,16 +165,16 @@ TEST(CarCollision, SpeedLossWrapsAsAWord) {
   car.yaw = 0;
   other.yaw = 700;
   EXPECT_EQ(collidecars(&car, &other), 1);
-  EXPECT_EQ(car.roadspeed, (86 << 8) - 128);
-  EXPECT_EQ(car.drivespeed, car.roadspeed);
-  EXPECT_EQ(car.slideangle, -324);
-  EXPECT_EQ(other.slideangle, 324);
-  EXPECT_EQ(car.collided, 1);
-  EXPECT_EQ(other.collided, 1);
+  EXPECT_EQ(+car.roadspeed, (86 << 8) - 128);
+  EXPECT_EQ(+car.drivespeed, +car.roadspeed);
+  EXPECT_EQ(+car.slideangle, -324);
+  EXPECT_EQ(+other.slideangle, 324);
+  EXPECT_EQ(+car.collided, 1);
+  EXPECT_EQ(+other.collided, 1);
   race::carstate slow{}, still{};
   slow.roadspeed = 20 << 8;
   EXPECT_EQ(collidecars(&slow, &still), 0) << "k of 20 is soft";
-  EXPECT_EQ(slow.roadspeed, (20 << 8) - ((768 * 20) >> 2));
+  EXPECT_EQ(+slow.roadspeed, (20 << 8) - ((768 * 20) >> 2));
 }
 
 }  // namespace

@@ -176,31 +176,31 @@ TEST_F(drivetrainfixture, AutomaticShiftsOnlyWithRearWheelsDownAndTheKnobAtRest)
   car.enginespeed = 6500;
   car.rearcontact = 0;
   step(0);
-  EXPECT_EQ(car.gear, 1) << "rear wheels in the air";
+  EXPECT_EQ(+car.gear, 1) << "rear wheels in the air";
   car.rearcontact = 2;
   car.enginespeed = 6500;
   step(0);
-  EXPECT_EQ(car.gear, 2);
-  EXPECT_EQ(car.shifting, 1);
-  EXPECT_EQ(car.gearchangetimer, 30);
-  EXPECT_EQ(car.knobtargety, 40);
+  EXPECT_EQ(+car.gear, 2);
+  EXPECT_EQ(+car.shifting, 1);
+  EXPECT_EQ(+car.gearchangetimer, 30);
+  EXPECT_EQ(+car.knobtargety, 40);
   car.enginespeed = 6500;
   step(0);
-  EXPECT_EQ(car.gear, 2) << "knob still travels";
+  EXPECT_EQ(+car.gear, 2) << "knob still travels";
 }
 
 TEST_F(drivetrainfixture, ManualShiftRequests) {
   step(0x30);
-  EXPECT_EQ(car.gear, 2) << "up and down together shift up";
+  EXPECT_EQ(+car.gear, 2) << "up and down together shift up";
   step(0x10);
-  EXPECT_EQ(car.gear, 2) << "a request during a shift is ignored";
+  EXPECT_EQ(+car.gear, 2) << "a request during a shift is ignored";
   drivetrainfixture::SetUp();
   step(0x20);
-  EXPECT_EQ(car.gear, 1) << "no shift below first";
-  EXPECT_EQ(car.shifting, 0);
+  EXPECT_EQ(+car.gear, 1) << "no shift below first";
+  EXPECT_EQ(+car.shifting, 0);
   car.gear = 4;
   step(0x10);
-  EXPECT_EQ(car.gear, 4) << "no shift above the highest gear";
+  EXPECT_EQ(+car.gear, 4) << "no shift above the highest gear";
 }
 
 TEST_F(drivetrainfixture, KnobTravelsThroughNeutralAndEngagesTheNewRatio) {
@@ -210,18 +210,18 @@ TEST_F(drivetrainfixture, KnobTravelsThroughNeutralAndEngagesTheNewRatio) {
   step(0x10);  // to third: (20, 0)
   const int16_t path[][2] = {{0, 34}, {0, 28}, {0, 22}, {0, 20}, {6, 20}, {12, 20}, {18, 20}, {20, 20},
                              {20, 14}, {20, 8}, {20, 2}, {20, 0}};
-  EXPECT_EQ(car.knobx, 0);
-  EXPECT_EQ(car.knoby, 34);
+  EXPECT_EQ(+car.knobx, 0);
+  EXPECT_EQ(+car.knoby, 34);
   for (size_t i = 1; i < std::size(path); ++i) {
     step(0);
-    EXPECT_EQ(car.knobx, path[i][0]) << i;
-    EXPECT_EQ(car.knoby, path[i][1]) << i;
-    EXPECT_EQ(car.shifting, 1);
+    EXPECT_EQ(+car.knobx, path[i][0]) << i;
+    EXPECT_EQ(+car.knoby, path[i][1]) << i;
+    EXPECT_EQ(+car.shifting, 1);
   }
   step(0);
-  EXPECT_EQ(car.shifting, 0);
-  EXPECT_EQ(car.engagedratio, 20000);
-  EXPECT_EQ(car.torquemultiplier, 20000 >> 8);
+  EXPECT_EQ(+car.shifting, 0);
+  EXPECT_EQ(+car.engagedratio, 20000);
+  EXPECT_EQ(+car.torquemultiplier, 20000 >> 8);
 }
 
 TEST_F(drivetrainfixture, EngineAboveItsHighestSpeedIsHeldAndBrakes) {
@@ -229,55 +229,55 @@ TEST_F(drivetrainfixture, EngineAboveItsHighestSpeedIsHeldAndBrakes) {
   car.drivespeed = car.roadspeed = 20000;  // drag entry 19: 76
   car.engagedratio = 0;
   step(1);
-  EXPECT_EQ(car.drivespeed, 20000 - 76 - 300);
-  EXPECT_EQ(car.roadspeed, car.drivespeed);
-  EXPECT_EQ(car.enginespeed, 800) << "ratio 0 leaves only the idle speed";
+  EXPECT_EQ(+car.drivespeed, 20000 - 76 - 300);
+  EXPECT_EQ(+car.roadspeed, +car.drivespeed);
+  EXPECT_EQ(+car.enginespeed, 800) << "ratio 0 leaves only the idle speed";
 }
 
 TEST_F(drivetrainfixture, ThrottleAndBrakeForces) {
   // First gear below 2600 takes the launch torque: 60 * 156 = 9360 >> 4 = 585;
   // (585 * 25) / 100 >> 1 = 73.
   step(1);
-  EXPECT_EQ(car.drivespeed, 73);
-  EXPECT_EQ(car.throttle, 1);
-  EXPECT_EQ(car.enginespeed, 800);
+  EXPECT_EQ(+car.drivespeed, 73);
+  EXPECT_EQ(+car.throttle, 1);
+  EXPECT_EQ(+car.enginespeed, 800);
   car.drivespeed = car.roadspeed = 5000;  // drag entry 4: 16
   step(2);
-  EXPECT_EQ(car.drivespeed, 5000 - 16 - 300);
-  EXPECT_EQ(car.brake, 1);
-  EXPECT_EQ(car.throttle, 0);
+  EXPECT_EQ(+car.drivespeed, 5000 - 16 - 300);
+  EXPECT_EQ(+car.brake, 1);
+  EXPECT_EQ(+car.throttle, 0);
   car.drivespeed = car.roadspeed = 5000;
   step(2, 1);
-  EXPECT_EQ(car.drivespeed, 5000 - 16 - 600) << "the opponent brakes twice as hard";
+  EXPECT_EQ(+car.drivespeed, 5000 - 16 - 600) << "the opponent brakes twice as hard";
   race::simulation::setratevalues(10);
   car.drivespeed = car.roadspeed = 5000;
   step(2);
-  EXPECT_EQ(car.drivespeed, 5000 - 2 * (16 + 300)) << "10 ticks a second doubles the force";
+  EXPECT_EQ(+car.drivespeed, 5000 - 2 * (16 + 300)) << "10 ticks a second doubles the force";
 }
 
 TEST_F(drivetrainfixture, SpinningWheelsThatLandTakeTheMeanSpeed) {
   car.drivespeed = 20000;
   car.roadspeed = 10000;
   step(0);  // drag 76: d = 19924, more than 5120 above the road speed
-  EXPECT_EQ(car.drivespeed, 15000);
-  EXPECT_EQ(car.roadspeed, 15000);
-  EXPECT_EQ(car.wheelspintimer, 5);
+  EXPECT_EQ(+car.drivespeed, 15000);
+  EXPECT_EQ(+car.roadspeed, 15000);
+  EXPECT_EQ(+car.wheelspintimer, 5);
   car.rearcontact = 0;
   car.enginespeed = 800;
   car.drivespeed = 20000;
   car.roadspeed = 10000;
   step(0);
-  EXPECT_EQ(car.drivespeed, 19924) << "in the air only the wheels change";
-  EXPECT_EQ(car.roadspeed, 10000);
+  EXPECT_EQ(+car.drivespeed, 19924) << "in the air only the wheels change";
+  EXPECT_EQ(+car.roadspeed, 10000);
 }
 
 TEST_F(drivetrainfixture, TopSpeedIsKeptInTheRaceStatistics) {
   car.drivespeed = car.roadspeed = 30000;
   step(0);
-  EXPECT_EQ(race::simulation::state().stats.topspeed, car.roadspeed);
+  EXPECT_EQ(+race::simulation::state().stats.topspeed, +car.roadspeed);
   uint16_t top = car.roadspeed;
   step(2);
-  EXPECT_EQ(race::simulation::state().stats.topspeed, top);
+  EXPECT_EQ(+race::simulation::state().stats.topspeed, top);
 }
 
 }  // namespace
@@ -314,37 +314,37 @@ TEST_F(gripfixture, InTheAirNothingSteers) {
   car.steeroffset = 50;
   car.sliding = 1;
   grip();
-  EXPECT_EQ(car.steeroffset, 0);
-  EXPECT_EQ(car.sliding, 0);
+  EXPECT_EQ(+car.steeroffset, 0);
+  EXPECT_EQ(+car.sliding, 0);
 }
 
 TEST_F(gripfixture, WheelsOffTheRoadBrake) {
   car.wheelsurface[1] = car.wheelsurface[3] = 4;
   car.drivespeed = 30000;
   grip();
-  EXPECT_EQ(car.roadspeed, 10240 - 10240 / 192);
-  EXPECT_EQ(car.drivespeed, car.roadspeed);
+  EXPECT_EQ(+car.roadspeed, 10240 - 10240 / 192);
+  EXPECT_EQ(+car.drivespeed, +car.roadspeed);
 }
 
 TEST_F(gripfixture, DemandWithinTheGripSteersFully) {
   car.steering = 80;  // demand 25 * 10 = 250; available (400 * 1024) >> 10 = 400
   EXPECT_EQ(grip(), 80);
-  EXPECT_EQ(car.griprequired, 250);
-  EXPECT_EQ(car.gripavailable, 400);
-  EXPECT_EQ(car.sliding, 0);
-  EXPECT_EQ(car.roadspeed, 10240);
+  EXPECT_EQ(+car.griprequired, 250);
+  EXPECT_EQ(+car.gripavailable, 400);
+  EXPECT_EQ(+car.sliding, 0);
+  EXPECT_EQ(+car.roadspeed, 10240);
 }
 
 TEST_F(gripfixture, DemandAboveTheGripSlides) {
   data.gripfactor = 128;  // available 100
   car.steering = 80;
   EXPECT_EQ(grip(), 32);  // o = 100 * 256 / 1600 = 16; (48 + 80) >> 2
-  EXPECT_EQ(car.sliding, 1);
-  EXPECT_EQ(car.slideexcess, 0) << "spent on the scrub";
-  EXPECT_EQ(car.drivespeed, 10240 - 96);
-  EXPECT_EQ(car.roadspeed, 10240 - 96);
-  EXPECT_EQ(car.flags & 0x06, 0x02) << "sliding on a paved surface";
-  EXPECT_EQ(car.spin, 0) << "not 1000 above the grip";
+  EXPECT_EQ(+car.sliding, 1);
+  EXPECT_EQ(+car.slideexcess, 0) << "spent on the scrub";
+  EXPECT_EQ(+car.drivespeed, 10240 - 96);
+  EXPECT_EQ(+car.roadspeed, 10240 - 96);
+  EXPECT_EQ(+car.flags & 0x06, 0x02) << "sliding on a paved surface";
+  EXPECT_EQ(+car.spin, 0) << "not 1000 above the grip";
 }
 
 TEST_F(gripfixture, FarAboveTheGripSpins) {
@@ -353,20 +353,20 @@ TEST_F(gripfixture, FarAboveTheGripSpins) {
   car.steering = 200;
   grip();
   // o = 0: m = 50; r = (50 - 200) / 14 = -10; spin = -10 / 2
-  EXPECT_EQ(car.spin, -5);
-  EXPECT_EQ(car.steeroffset, 50) << "the spin starts after this tick's steering";
-  EXPECT_EQ(car.slideangle, 5);
+  EXPECT_EQ(+car.spin, -5);
+  EXPECT_EQ(+car.steeroffset, 50) << "the spin starts after this tick's steering";
+  EXPECT_EQ(+car.slideangle, 5);
   grip();
-  EXPECT_EQ(car.steeroffset, 0) << "no steering while spinning";
+  EXPECT_EQ(+car.steeroffset, 0) << "no steering while spinning";
 }
 
 TEST_F(gripfixture, SlideExcessDecays) {
   car.slideexcess = 100;
   grip();
-  EXPECT_EQ(car.slideexcess, 94);
+  EXPECT_EQ(+car.slideexcess, 94);
   car.slideexcess = 16;
   grip();
-  EXPECT_EQ(car.slideexcess, 7) << "below 16 it halves";
+  EXPECT_EQ(+car.slideexcess, 7) << "below 16 it halves";
 }
 
 TEST_F(gripfixture, LetGoTheHeadingSettlesOnAQuarterTurn) {
@@ -376,12 +376,12 @@ TEST_F(gripfixture, LetGoTheHeadingSettlesOnAQuarterTurn) {
   for (const auto& c : cases) {
     car.yaw = c.yaw;
     grip();
-    EXPECT_EQ(car.yaw, c.settled) << c.yaw;
+    EXPECT_EQ(+car.yaw, c.settled) << c.yaw;
   }
   car.yaw = 260;
   car.steering = 8;
   grip();
-  EXPECT_EQ(car.yaw, 260) << "not while steering";
+  EXPECT_EQ(+car.yaw, 260) << "not while steering";
 }
 
 TEST_F(gripfixture, BankedCurveAddsTheRoll) {
@@ -399,9 +399,9 @@ TEST_F(gripfixture, OpponentSteersFourfoldAndItsSpinDecays) {
   car.steering = 30;
   car.spin = 32;
   grip(0);
-  EXPECT_EQ(car.steeroffset, 120);
-  EXPECT_EQ(car.spin, 30);
-  EXPECT_EQ(car.slideangle, -30);
+  EXPECT_EQ(+car.steeroffset, 120);
+  EXPECT_EQ(+car.spin, 30);
+  EXPECT_EQ(+car.slideangle, -30);
 }
 
 }  // namespace

@@ -124,11 +124,11 @@ TEST_F(RaceTimer, TimeLimitAbandonsTheRaceBetweenTicks) {
     EXPECT_EQ(flags().inputposition, 5) << "one more tick, then the limit";
     EXPECT_EQ(flags().timelimitpending, 1);
     EXPECT_EQ(flags().raceover, running) << "nothing changes inside the interrupt";
-    EXPECT_EQ(state().endreason, 0);
+    EXPECT_EQ(+state().endreason, 0);
     applytimerevents();
     EXPECT_EQ(flags().raceover, ended);
-    EXPECT_EQ(state().endreason, 4);
-    EXPECT_EQ(state().endcountdownlimit, 1);
+    EXPECT_EQ(+state().endreason, 4);
+    EXPECT_EQ(+state().endcountdownlimit, 1);
     finish();
   }
 }
@@ -164,14 +164,14 @@ TEST_F(RaceTimer, FullLogAsksOnceThenDropsItsHead) {
     EXPECT_EQ(flags().droppedticks, f);
     EXPECT_EQ(flags().inputposition, 12000 - f + 1);
     EXPECT_EQ(recordedlength(), 12000 - f + 1);
-    EXPECT_EQ(state().stats.tick, 12000 - f);
+    EXPECT_EQ(+state().stats.tick, 12000 - f);
     EXPECT_EQ(pc::peek8(logat), 1) << "the log moved down by 30 seconds";
     EXPECT_EQ(pc::peek8(logat + 12000 - f - 1), slots - 1);
     EXPECT_EQ(pc::peek8(logat + 12000 - f), accelerate) << "the sample that found the log full";
     for (int k = 0; k < slots - 1; ++k) {
       race::simulation::restoresnapshot(k);
-      EXPECT_EQ(state().player.x, k + 1) << rate << " slot " << k;
-      EXPECT_EQ(state().stats.tick, k * f);
+      EXPECT_EQ(+state().player.x, k + 1) << rate << " slot " << k;
+      EXPECT_EQ(+state().stats.tick, k * f);
     }
     EXPECT_FALSE(race::simulation::snapshotvalid(slots - 1));
     EXPECT_FALSE(race::simulation::snapshotvalid(slots)) << "the block holds no further slot";

@@ -34,22 +34,22 @@ class RaceReset : public opponenttest::PathFixture {
 };
 
 TEST_F(RaceReset, CarsStandOnTheStartLine) {
-  EXPECT_EQ(sim().valid, 1);
-  EXPECT_EQ(sim().endcountdownlimit, 1);
-  EXPECT_EQ(sim().player.x, 64 * 1572) << "210 behind the line, 36 to the right";
-  EXPECT_EQ(sim().player.z, 64 * 25902);
-  EXPECT_EQ(sim().player.y, 512) << "8 units above the ground";
-  EXPECT_EQ(sim().opponent.x, 64 * 1500);
-  EXPECT_EQ(sim().opponent.z, 64 * 25902);
-  EXPECT_EQ(sim().opponent.automatic, 1);
-  EXPECT_EQ(sim().player.yaw, 0);
+  EXPECT_EQ(+sim().valid, 1);
+  EXPECT_EQ(+sim().endcountdownlimit, 1);
+  EXPECT_EQ(+sim().player.x, 64 * 1572) << "210 behind the line, 36 to the right";
+  EXPECT_EQ(+sim().player.z, 64 * 25902);
+  EXPECT_EQ(+sim().player.y, 512) << "8 units above the ground";
+  EXPECT_EQ(+sim().opponent.x, 64 * 1500);
+  EXPECT_EQ(+sim().opponent.z, 64 * 25902);
+  EXPECT_EQ(+sim().opponent.automatic, 1);
+  EXPECT_EQ(+sim().player.yaw, 0);
   for (const auto& v : sim().viewpoints) {
     EXPECT_EQ(v.x, 512);
     EXPECT_EQ(v.y, 960);
     EXPECT_EQ(v.z, 21504);
   }
-  EXPECT_EQ(sim().elementcolumn1, 1);
-  EXPECT_EQ(sim().elementrow2, 4);
+  EXPECT_EQ(+sim().elementcolumn1, 1);
+  EXPECT_EQ(+sim().elementrow2, 4);
 }
 
 TEST_F(RaceReset, ResetClearsTheRaceAndSeedsTheRandomGenerator) {
@@ -60,10 +60,10 @@ TEST_F(RaceReset, ResetClearsTheRaceAndSeedsTheRandomGenerator) {
   race::racetimer::flags().inputposition = 500;
   engine::random::randombyte();
   resetrace(restart);
-  EXPECT_EQ(sim().stats.tick, 0);
-  EXPECT_EQ(sim().endreason, 0);
-  EXPECT_EQ(sim().debrisspeed[4], 0);
-  EXPECT_EQ(sim().objecthit[7], 0);
+  EXPECT_EQ(+sim().stats.tick, 0);
+  EXPECT_EQ(+sim().endreason, 0);
+  EXPECT_EQ(+sim().debrisspeed[4], 0);
+  EXPECT_EQ(+sim().objecthit[7], 0);
   EXPECT_EQ(race::racetimer::flags().inputposition, 0);
   uint8_t first[6], second[6];
   engine::random::getrandomstate(first);
@@ -80,7 +80,7 @@ TEST_F(RaceReset, RateValuesComeFromTheGameSetup) {
   EXPECT_EQ(tickrate(), 10);
   EXPECT_EQ(snapshotinterval(), 300);
   EXPECT_EQ(timerdivider(), 10);
-  EXPECT_EQ(sim().stats.tick, 77) << "nothing else";
+  EXPECT_EQ(+sim().stats.tick, 77) << "nothing else";
 }
 
 TEST_F(RaceReset, NewRaceEmptiesTheSnapshots) {
@@ -99,19 +99,19 @@ TEST_F(RaceReset, SeekingUsesTheNearestSnapshot) {
   sim().stats.tick = 1300;  // the current pass is in slot 2
   sim().player.spin = 0;
   seekreplay(1300);
-  EXPECT_EQ(sim().stats.tick, 1300) << "the current tick restores nothing";
+  EXPECT_EQ(+sim().stats.tick, 1300) << "the current tick restores nothing";
   seekreplay(1500);
-  EXPECT_EQ(sim().stats.tick, 1300) << "no snapshot between: simulate on";
+  EXPECT_EQ(+sim().stats.tick, 1300) << "no snapshot between: simulate on";
   seekreplay(2500);
-  EXPECT_EQ(sim().stats.tick, 2400) << "forward past a snapshot of an earlier pass";
-  EXPECT_EQ(sim().player.spin, 104);
+  EXPECT_EQ(+sim().stats.tick, 2400) << "forward past a snapshot of an earlier pass";
+  EXPECT_EQ(+sim().player.spin, 104);
   EXPECT_EQ(race::racetimer::flags().inputposition, 2400);
   seekreplay(700);
-  EXPECT_EQ(sim().stats.tick, 600) << "backwards to the slot of the tick";
-  EXPECT_EQ(sim().player.spin, 101);
+  EXPECT_EQ(+sim().stats.tick, 600) << "backwards to the slot of the tick";
+  EXPECT_EQ(+sim().player.spin, 101);
   seekreplay(0);
-  EXPECT_EQ(sim().stats.tick, 0);
-  EXPECT_EQ(sim().player.spin, 0) << "a fresh start, not a snapshot";
+  EXPECT_EQ(+sim().stats.tick, 0);
+  EXPECT_EQ(+sim().player.spin, 0) << "a fresh start, not a snapshot";
 }
 
 TEST_F(RaceReset, SeekingRestoresTheRandomState) {
@@ -132,8 +132,8 @@ TEST_F(RaceReset, SeekToTheStartOfADroppedHeadUsesSlotZero) {
   sim().stats.tick = 900;
   race::racetimer::flags().droppedticks = 600;
   seekreplay(0);
-  EXPECT_EQ(sim().stats.tick, 0);
-  EXPECT_EQ(sim().player.spin, 42);
+  EXPECT_EQ(+sim().stats.tick, 0);
+  EXPECT_EQ(+sim().player.spin, 42);
 }
 
 TEST_F(RaceReset, TheLastSlotsOfAFullLog) {
@@ -144,8 +144,8 @@ TEST_F(RaceReset, TheLastSlotsOfAFullLog) {
     snapshotat(last, 7);
     sim().stats.tick = 10;
     seekreplay(12000);
-    EXPECT_EQ(sim().stats.tick, last * 30 * rate) << int(rate);
-    EXPECT_EQ(sim().player.spin, 7);
+    EXPECT_EQ(+sim().stats.tick, last * 30 * rate) << int(rate);
+    EXPECT_EQ(+sim().player.spin, 7);
   }
 }
 
@@ -156,7 +156,7 @@ TEST_F(RaceReset, ACutRecordingDropsTheLaterSnapshots) {
   EXPECT_FALSE(snapshotvalid(3));
   sim().stats.tick = 1300;
   seekreplay(2000);
-  EXPECT_EQ(sim().stats.tick, 1300) << "the old pass's slot is not used";
+  EXPECT_EQ(+sim().stats.tick, 1300) << "the old pass's slot is not used";
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(WheelSpring, OneContact) {
     race::carstate car{};
     car.wheelspring[2] = c.spring;
     EXPECT_EQ(updatewheelspring(&car, c.h, 2), c.correction) << c.what;
-    EXPECT_EQ(car.wheelspring[2], c.spring2) << c.what;
-    EXPECT_EQ(car.wheelspring[0], 0) << "only its own wheel";
+    EXPECT_EQ(+car.wheelspring[2], c.spring2) << c.what;
+    EXPECT_EQ(+car.wheelspring[0], 0) << "only its own wheel";
   }
 }
 
