@@ -58,8 +58,12 @@ class headless : public backend {
   void waituntil(uint64_t target) override {
     if (next < script.size() && script[next].at > clock) target = std::min(target, script[next].at);
     if (target > clock) clock = target;
-    if (scripted && next == script.size() && clock - lastinput > quietlimit) {
-      std::fputs("headless: the script ended an hour of virtual time ago, ending\n", stderr);
+    // A wait that no input will ever end (the script is over, or there never
+    // was one) must not run on for ever: end the program instead.
+    if (next == script.size() && clock - lastinput > quietlimit) {
+      std::fputs(scripted ? "headless: the script ended an hour of virtual time ago, ending\n"
+                          : "headless: no input came for an hour of virtual time, ending\n",
+                 stderr);
       terminate(3);
     }
   }
