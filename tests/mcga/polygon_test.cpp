@@ -169,6 +169,52 @@ TEST_F(Polygons, ClippedPolygonsAreTheVisiblePartOfTheWholePolygon) {
   }
 }
 
+// The same check over many pseudo-random triangles and quadrilaterals that
+// cross the clip edges (convex mode on the triangles only). The clipped set-up
+// rounds where an edge meets a clip edge: a flat edge cut at the top or bottom
+// clip row is cut where it reaches the middle of that row, and an edge cut at
+// the left or right clip column gives up the rows on which it only rounds onto
+// that column. So on the boundary rows and columns of the clip rectangle the
+// clipped polygon may lack pixels of the whole one (about half a row's run of
+// a flat edge); it never has more, and everywhere else the two agree.
+TEST_F(Polygons, RandomOutlinesClipToThePixel) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  farptr wide = mcga::windowdef(300, 218, 15);
+  for (int k = 0; k < 300; ++k) {
+    int n = 3 + k % 2;
+    std::vector<point> p;
+    for (int i = 0; i < n; ++i)
+      p.push_back({static_cast<int16_t>(40 + next(220)), static_cast<int16_t>(30 + next(158))});
+    bool convex = n == 3 && k % 4 == 0;
+    auto fill = convex ? engine::polygon::solidpolygonconvex : engine::polygon::solidpolygon;
+    driver::shared::setwindow(wide);
+    mcga::fillrect(0, 0, 300, 218, 0);
+    fill(3, static_cast<int16_t>(n), p.data());
+    image whole = capture();
+    mcga::fillrect(0, 0, 300, 218, 0);
+    int16_t l = static_cast<int16_t>(60 + next(60)), t = static_cast<int16_t>(50 + next(40));
+    driver::shared::setclip(l, static_cast<int16_t>(l + 20 + next(120)), t, static_cast<int16_t>(t + 10 + next(80)));
+    const driver::window c = driver::current->currentwindow();
+    fill(3, static_cast<int16_t>(n), p.data());
+    image clipped = capture();
+    int differences = 0, boundary = 0;
+    for (int y = 0; y < 218; ++y)
+      for (int x = 0; x < 300; ++x) {
+        bool inside = x >= c.clipleft && x < c.clipright && y >= c.cliptop && y < c.clipbottom;
+        uint8_t want = inside ? whole.at(x, y) : 0;
+        if (clipped.at(x, y) == want) continue;
+        bool edge = y == c.cliptop || y == c.clipbottom - 1 || x == c.clipleft || x == c.clipright - 1;
+        if (edge && clipped.at(x, y) == 0) ++boundary;
+        else ++differences;
+      }
+    EXPECT_EQ(differences, 0) << "outline " << k << " (" << boundary << " boundary pixels given up)";
+  }
+}
+
 TEST_F(Polygons, MergeModeFillsConcaveRowsFromLeftmostToRightmost) {
   clear();
   point comb[] = {{10, 10}, {30, 40}, {50, 10}, {70, 40}, {90, 10}, {90, 60}, {10, 60}};
