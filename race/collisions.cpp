@@ -6,7 +6,10 @@
 
 #include "engine/fixmath.h"
 #include "engine/random.h"
+#include "frontend/gamesetup.h"
+#include "race/ground.h"
 #include "race/racetimer.h"
+#include "race/trackpath.h"
 #include "race/simulation.h"
 #include "race/wheels.h"
 
@@ -101,7 +104,108 @@ bool cornerinside(const collisionbox& a, const placedbox& pa, const collisionbox
   return false;
 }
 
+collisionbox boxof(const cardata& data) { return {data.halfwidth, data.height, data.halflength, data.radius}; }
+
+placedbox placed(const int32_t position[3], int16_t yaw, int16_t pitch, int16_t roll) {
+  return {wrap16(position[0] >> 6), wrap16(position[1] >> 6), wrap16(position[2] >> 6), roll, pitch, yaw};
+}
+
+placedbox placedcar(const carstate& car) {
+  const int32_t position[3] = {car.x, car.y, car.z};
+  return placed(position, car.yaw, car.pitch, car.roll);
+}
+
+// The roof's corners against the ground: a roof that touches it, or goes
+// through a plane, is a crash in which the car stops.
+void roofcheck(carstate& car, const cardata& data, uint8_t computer, const int32_t position[3], int16_t yaw,
+               int16_t pitch, int16_t roll) {
+  engine::fixmath::matrix3 r;
+  wheels::rotation(wrap16(-roll), wrap16(-pitch), wrap16(-yaw), r);
+  for (int i = 0; i < 4; ++i) {
+    engine::fixmath::vector3 corner{data.wheeloffset[i][0], wrap16(64 * data.height), data.wheeloffset[i][2]}, turned;
+    engine::fixmath::rotatevector(corner, r, turned);
+    engine::fixmath::vector3 roof{wrap16((position[0] + turned.x) >> 6), wrap16((position[1] + turned.y) >> 6),
+                                  wrap16((position[2] + turned.z) >> 6)};
+    engine::fixmath::vector3 before = car.roofpoints[i];
+    const ground::groundresult now = ground::groundquery(roof, before);
+    int16_t hnow = ground::heightabovesurface(now.planeindex, roof.x, roof.y, roof.z);
+    if (now.planeindex < 4) {
+      if (hnow < 1) carevent(crashstop, computer);
+    } else {
+      const ground::groundresult then = ground::groundquery(before, before);
+      int16_t hthen = ground::heightabovesurface(then.planeindex, before.x, before.y, before.z);
+      bool through = (hnow < 0 && hthen > 0) || (hnow > 0 && hthen < 0);
+      if (then.planeindex == now.planeindex && racetimer::flags().racestate != racetimer::waiting && through)
+        carevent(crashstop, computer);
+    }
+    car.roofpoints[i] = roof;
+  }
+}
+
+bool solidpointcheck(carstate& car, const collisionbox& box, const placedbox& at, uint8_t computer) {
+  engine::fixmath::vector3 points[8];
+  int n = ground::obstaclepoints(at.x >> 10, 29 - (at.z >> 10), points);
+  for (int i = 0; i < n; ++i) {
+    if (!carsoverlap(box, at, solidpointbox, {points[i].x, points[i].y, points[i].z, 0, 0, 0})) continue;
+    car.slideangle = wrap16(car.slideangle - 512);
+    carevent(crash, computer);
+    return true;
+  }
+  return false;
+}
+
+void signcheck(const carstate& car, const collisionbox& box, const placedbox& at) {
+  const trackpath::pathtables& t = trackpath::tables();
+  int column = at.x >> 10, worldrow = at.z >> 10;
+  if (column < 0 || column > 29 || worldrow < 0 || worldrow > 29) return;
+  uint8_t sign = pc::peek8(t.signmap + (30 * worldrow + column));
+  if (sign >= trackpath::maxsigns) return;
+  simstate& sim = simulation::state();
+  if (sim.objecthit[sign]) return;
+  pc::farptr p = t.signs + 6 * sign;
+  placedbox signat{static_cast<int16_t>(pc::peek16(p)), static_cast<int16_t>(pc::peek16(p + 2)),
+                   static_cast<int16_t>(pc::peek16(p + 4)), 0, 0, 0};
+  if (!carsoverlap(box, at, signbox, signat)) return;
+  sim.objecthit[sign] = 1;
+  startexplosion(static_cast<uint8_t>(sign + 2), wrap16(-car.yaw),
+                 static_cast<int16_t>(uint32_t{car.roadspeed} * 1408 / 15360));
+}
+
+bool gatecheck(const collisionbox& box, const placedbox& at, uint8_t computer) {
+  const trackpath::pathsummary& s = trackpath::summary();
+  if ((at.x >> 10) != s.startcolumn || 29 - (at.z >> 10) != s.startrow) return false;
+  int16_t height = s.startonplateau ? 450 : 0;
+  for (int16_t side : {wrap16(s.startangle + 256), wrap16(s.startangle + 768)}) {
+    placedbox post{wrap16(1024 * s.startcolumn + 512 + fixmul(sine(side), 126)), height,
+                   wrap16(1024 * (29 - s.startrow) + 512 + fixmul(cosine(side), 126)), 0, 0, 0};
+    if (carsoverlap(box, at, gatepostbox, post)) {
+      carevent(crash, computer);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool bodychecks(carstate& car, const cardata& data, carstate& other, const cardata& otherdata, uint8_t computer,
+                const int32_t position[3], int16_t yaw, int16_t pitch, int16_t roll) {
+  roofcheck(car, data, computer, position, yaw, pitch, roll);
+  collisionbox box = boxof(data);
+  placedbox at = placed(position, yaw, pitch, roll);
+  if (frontend::gamesetup::currentsetup().opponent != 0 &&
+      carsoverlap(box, at, boxof(otherdata), placedcar(other))) {
+    if (car.collided) return true;
+    if (collidecars(&car, &other)) {
+      carevent(crash, computer);
+      carevent(crash, static_cast<uint8_t>(computer ^ 1));
+    }
+    return true;
+  }
+  if (solidpointcheck(car, box, at, computer)) return true;
+  signcheck(car, box, at);
+  return gatecheck(box, at, computer);
+}
 
 uint8_t carsoverlap(const collisionbox& a, const placedbox& pa, const collisionbox& b, const placedbox& pb) {
   int s = a.radius + b.radius;

@@ -33,6 +33,13 @@ constexpr collisionbox gatepostbox{6, 121, 6, 9};
 // 1 when a bottom corner of either box lies inside the other.
 uint8_t carsoverlap(const collisionbox& a, const placedbox& pa, const collisionbox& b, const placedbox& pb);
 
+// The checks at the end of a car's motion step, at its new place (position
+// units) and angles: the roof against the ground, the other car, the track's
+// solid points, the direction signs and the start gate. True when the step
+// ends here: the car keeps its previous place and attitude.
+bool bodychecks(carstate& car, const cardata& data, carstate& other, const cardata& otherdata, uint8_t computer,
+                const int32_t position[3], int16_t yaw, int16_t pitch, int16_t roll);
+
 // Pushes two touching cars apart; 1 when the collision is hard.
 uint8_t collidecars(carstate* car, carstate* other);
 

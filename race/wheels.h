@@ -12,6 +12,12 @@ namespace race::wheels {
 
 constexpr int16_t springlimit = 384;
 
+// Moves one car for one tick on its four wheel points, then tests its body
+// against the ground, the other car and the track's solid parts; computer 1
+// for the opponent. Returns the new yaw.
+int16_t updatecarmotion(carstate* car, const cardata* data, carstate* other, const cardata* otherdata,
+                        uint8_t computer);
+
 // The wheel's spring after contact at height h above the surface (h < 0:
 // below it); returns the vertical correction for the wheel point.
 int16_t updatewheelspring(carstate* car, int16_t h, int wheel);
