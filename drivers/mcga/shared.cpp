@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 
 #include "engine/exitlist.h"
 #include "engine/memory.h"
@@ -18,7 +19,15 @@ struct sharedstate {
   uint16_t fontsegment = 0;
   char onechar[2] = {0, 0};
 };
-sharedstate state;
+
+// One state for each build, so that builds running side by side on machines
+// of their own keep their own back buffers and fonts.
+struct buildstates {
+  std::map<const entries*, sharedstate> of;
+};
+buildstates states;
+
+sharedstate& mine() { return states.of[current]; }
 
 uint16_t pixelshift() {
   uint16_t shift = 0;
@@ -70,14 +79,14 @@ constexpr auto profile = makeprofile();
 }  // namespace
 
 void reset(farptr screenwindow) {
-  state = sharedstate{};
-  state.screen = screenwindow;
+  mine() = sharedstate{};
+  mine().screen = screenwindow;
 }
 
-farptr screenwindow() { return state.screen; }
+farptr screenwindow() { return mine().screen; }
 
 uint16_t windowheight(const window& w) {
-  window screen = readwindow(state.screen);
+  window screen = readwindow(mine().screen);
   if (w.segment == screen.segment) return 200;
   return pc::peek16(farptr(w.segment, 2));
 }
@@ -97,21 +106,21 @@ void setclip(int16_t left, int16_t right, int16_t top, int16_t bottom) {
 }
 
 void drawhidden() {
-  if (state.backbuffer.isnull()) state.backbuffer = current->windowdef(320, 200, 15);
-  current->setwindow(state.backbuffer);
+  if (mine().backbuffer.isnull()) mine().backbuffer = current->windowdef(320, 200, 15);
+  current->setwindow(mine().backbuffer);
 }
 
 void flippage() {
-  if (state.backbuffer.isnull()) state.backbuffer = current->windowdef(320, 200, 15);
-  current->setwindow(state.screen);
-  window back = readwindow(state.backbuffer);
+  if (mine().backbuffer.isnull()) mine().backbuffer = current->windowdef(320, 200, 15);
+  current->setwindow(mine().screen);
+  window back = readwindow(mine().backbuffer);
   current->putshapeclippos(farptr(back.segment, back.displaystart));
   pc::present();
 }
 
-void drawvisible() { current->setwindow(state.screen); }
+void drawvisible() { current->setwindow(mine().screen); }
 uint16_t displayedpage() { return 0; }
-farptr backbuffer() { return state.backbuffer; }
+farptr backbuffer() { return mine().backbuffer; }
 
 uint8_t discprofile(int b, int i) { return profile[b][i]; }
 
@@ -158,32 +167,32 @@ void drawdisc(int16_t x, int16_t y, uint16_t size, uint16_t colour) {
 }
 
 void settextpos(int16_t x, int16_t y) {
-  pc::poke16(farptr(state.fontsegment, offsetof(font, cursorx)), static_cast<uint16_t>(x));
-  pc::poke16(farptr(state.fontsegment, offsetof(font, cursory)), static_cast<uint16_t>(y));
+  pc::poke16(farptr(mine().fontsegment, offsetof(font, cursorx)), static_cast<uint16_t>(x));
+  pc::poke16(farptr(mine().fontsegment, offsetof(font, cursory)), static_cast<uint16_t>(y));
 }
 
 void savefont(fontstate* s) {
-  for (uint16_t i = 0; i < fontstatewords; ++i) s->words[i] = pc::peek16(farptr(state.fontsegment, 2 * i));
-  s->segment = state.fontsegment;
+  for (uint16_t i = 0; i < fontstatewords; ++i) s->words[i] = pc::peek16(farptr(mine().fontsegment, 2 * i));
+  s->segment = mine().fontsegment;
 }
 
 void restorefont(const fontstate* s) {
-  state.fontsegment = s->segment;
-  for (uint16_t i = 0; i < fontstatewords; ++i) pc::poke16(farptr(state.fontsegment, 2 * i), s->words[i]);
+  mine().fontsegment = s->segment;
+  for (uint16_t i = 0; i < fontstatewords; ++i) pc::poke16(farptr(mine().fontsegment, 2 * i), s->words[i]);
 }
 
-void setfont(farptr f) { state.fontsegment = f.seg; }
-uint16_t fontsegment() { return state.fontsegment; }
+void setfont(farptr f) { mine().fontsegment = f.seg; }
+uint16_t fontsegment() { return mine().fontsegment; }
 
 void setfontcoloursmasked(uint16_t foreground, uint16_t background, uint16_t mask) {
-  pc::poke16(farptr(state.fontsegment, offsetof(font, foreground)), foreground & mask);
-  pc::poke16(farptr(state.fontsegment, offsetof(font, background)), background & mask);
+  pc::poke16(farptr(mine().fontsegment, offsetof(font, foreground)), foreground & mask);
+  pc::poke16(farptr(mine().fontsegment, offsetof(font, background)), background & mask);
 }
 
 const char* onecharacter(uint8_t character) {
-  state.onechar[0] = static_cast<char>(character);
-  state.onechar[1] = 0;
-  return state.onechar;
+  mine().onechar[0] = static_cast<char>(character);
+  mine().onechar[1] = 0;
+  return mine().onechar;
 }
 
 }  // namespace driver::shared
