@@ -118,7 +118,11 @@ void flippage() {
   pc::present();
 }
 
-void drawvisible() { current->setwindow(mine().screen); }
+// Before initvideo there is no screen descriptor yet (a fatal error at
+// start-up calls this): the current window stays as it is.
+void drawvisible() {
+  if (!mine().screen.isnull()) current->setwindow(mine().screen);
+}
 uint16_t displayedpage() { return 0; }
 farptr backbuffer() { return mine().backbuffer; }
 
