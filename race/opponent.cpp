@@ -8,9 +8,14 @@
 #include "engine/texts.h"
 #include "frontend/gamesetup.h"
 #include "race/ground.h"
+#include "race/cardata.h"
+#include "race/collisions.h"
+#include "race/drivetrain.h"
 #include "race/piecetable.h"
+#include "race/racetimer.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
+#include "race/wheels.h"
 
 namespace race::opponent {
 
@@ -121,6 +126,91 @@ void fetchwaypoint(carstate& car) {
     ++car.laps;
     car.routeplace = 0;
   }
+}
+
+constexpr uint8_t introclock = 2;
+constexpr int16_t reached = 200;        // a gate this near is passed
+constexpr int16_t widestturn = 65;      // the most the driver steers at a time
+constexpr int16_t behind = 256;         // a gate further round than this is behind
+constexpr int16_t overtakeheight = 90;  // the player above this is on another deck
+constexpr int16_t overtakewidth = 180;
+constexpr int16_t overtakeback = -180, overtakefront = 600, overtakeshown = -77;
+
+int16_t absolute(int16_t v) { return v < 0 ? s16(-v) : v; }
+
+vector3 turned(const fm::matrix3& m, int16_t x, int16_t y, int16_t z) {
+  vector3 out;
+  fm::rotatevector({x, y, z}, m, out);
+  return out;
+}
+
+// Step 4: the gate's middle, or beside it when the player is close ahead.
+void aim(simstate& sim, const fm::matrix3& m, bool intro, int16_t target[3]) {
+  const carstate& car = sim.opponent;
+  const carstate& player = sim.player;
+  const int16_t* w = car.waypoint;
+  std::copy_n(w, 3, target);
+  if (intro) return;
+  int16_t here[3] = {s16(player.x >> 6), s16(player.y >> 6), s16(player.z >> 6)};
+  vector3 p = inframe(car, m, here);
+  if (p.y > overtakeheight || absolute(p.x) > overtakewidth || p.z < overtakeback || p.z > overtakefront) return;
+  int16_t ty = w[middley] == -1 ? here[1] : w[middley];
+  vector3 q = turned(m, s16(here[0] - w[middlex]), s16(here[1] - ty), s16(here[2] - w[middlez]));
+  int first = q.x < 0 ? middlex : ax, second = q.x < 0 ? bx : middlex;
+  for (int i = 0; i < 3; ++i) target[i] = mean(w[first + i], w[second + i]);
+  if (w[first + 1] == -1) target[1] = -1;
+  if (p.z >= overtakeshown && player.eventstate == 0) sim.overtakingside = q.x < 0 ? 2 : 1;
+}
+
+// Steps 3 to 5: the waypoint, the target and the steering towards it.
+void steer(simstate& sim, const fm::matrix3& m, bool retry, bool intro) {
+  carstate& car = sim.opponent;
+  int16_t s = simulation::tickrate() == 10 ? 16 : 8;
+  const int16_t* w = car.waypoint;
+  int16_t dx = s16(w[middlex] - (car.x >> 6)), dz = s16(w[middlez] - (car.z >> 6));
+  uint16_t distance = w[middley] == -1 ? fm::length2d(dx, dz)
+                                        : fm::length3d({dx, s16(w[middley] - (car.y >> 6)), dz});
+  if (distance < reached) fetchwaypoint(car);
+  int16_t a = 0;
+  for (;;) {
+    int16_t target[3];
+    aim(sim, m, intro, target);
+    vector3 v = inframe(car, m, target);
+    a = fm::polarangle(v.x, v.z);
+    if (car.slideangle == 0 && absolute(a) > behind) fetchwaypoint(car);
+    if (absolute(a) <= widestturn) break;
+    if (!retry) {
+      a = std::clamp<int16_t>(a, -widestturn, widestturn);
+      break;
+    }
+    // One more gate, once a tick, before the turn is cut to the widest.
+    retry = false;
+    fetchwaypoint(car);
+  }
+  if (car.frontcontact == 0) a = 0;
+  car.steering = s16(car.steering + std::clamp<int16_t>(s16(a - car.steering), s16(-s), s));
+}
+
+// Step 6: throttle, brake or neither.
+uint8_t controls(simstate& sim, bool intro) {
+  carstate& car = sim.opponent;
+  int32_t f = simulation::tickrate() == 10 ? 2 : 1;
+  if (car.rearcontact == 0) return 0;
+  if (car.eventstate) return racetimer::brake;
+  if (car.slideangle != 0) {
+    if (car.roadspeed < 512 * f) {
+      car.roadspeed = 0;
+      car.slideangle = 0;
+    } else {
+      car.roadspeed = static_cast<uint16_t>(car.roadspeed - 512 * f);
+    }
+    return 0;
+  }
+  if (car.gripavailable < car.griprequired) return racetimer::brake;
+  int32_t v = intro ? 16384 : int32_t{sim.opponenttargetspeed} * 256;
+  if (car.roadspeed < v - 256) return racetimer::accelerate;
+  if (car.roadspeed > v + 768) return racetimer::brake;
+  return 0;
 }
 
 }  // namespace
@@ -235,26 +325,6 @@ int16_t lanewaypoints(int16_t entry) {
   return static_cast<int16_t>(laneof(pc::peek8(t.entrytile + entry), pc::peek8(t.entrylane + entry)).count);
 }
 
-void inverserotation(const carstate& car, fm::matrix3& m) {
-  // Y.X.Z with the factors of whole turns left out.
-  fm::matrix3 y, x, z, yx;
-  bool hasy = (car.yaw & 1023) != 0, hasx = (car.pitch & 1023) != 0, hasz = (car.roll & 1023) != 0;
-  m = {{fm::one, 0, 0, 0, fm::one, 0, 0, 0, fm::one}};
-  if (hasy) fm::rotationy(y, car.yaw);
-  if (hasx) fm::rotationx(x, car.pitch);
-  if (hasz) fm::rotationz(z, car.roll);
-  if (hasy && hasx) {
-    fm::multiplymatrix(y, x, yx);
-  } else {
-    yx = hasy ? y : hasx ? x : m;
-  }
-  if (hasz && (hasy || hasx)) {
-    fm::multiplymatrix(yx, z, m);
-  } else {
-    m = hasz ? z : yx;
-  }
-}
-
 vector3 inframe(const carstate& car, const fm::matrix3& m, const int16_t point[3]) {
   vector3 relative{s16(point[0] - (car.x >> 6)), point[1] == -1 ? int16_t{0} : s16(point[1] - (car.y >> 6)),
                    s16(point[2] - (car.z >> 6))};
@@ -264,5 +334,39 @@ vector3 inframe(const carstate& car, const fm::matrix3& m, const int16_t point[3
 }
 
 void firstwaypoint() { fetchwaypoint(simulation::state().opponent); }
+
+int16_t finishdistance(const carstate& car) {
+  const trackpath::pathsummary& s = trackpath::summary();
+  int16_t centrex = s16(1024 * s.startcolumn + 512), centrez = s16(1024 * (29 - s.startrow) + 512);
+  return s16(fm::fixmul(fm::cosine(s.startangle), s16(centrez - (car.z >> 6))) +
+             fm::fixmul(fm::sine(s.startangle), s16(centrex - (car.x >> 6))));
+}
+
+int16_t opponentdrive() {
+  simstate& sim = simulation::state();
+  carstate& car = sim.opponent;
+  bool intro = sim.clock == introclock;
+  bool retry = car.slideangle == 0 && !intro;
+  sim.overtakingside = 0;
+  car.flags = 1;
+  fm::matrix3 m;
+  wheels::inverserotation(car.roll, car.pitch, car.yaw, m);
+  if (car.eventstate) {
+    if (car.roadspeed == 0) car.flags = 0;
+  } else {
+    steer(sim, m, retry, intro);
+  }
+  cardata& data = race::car(opponentcar);
+  drivetrain::updatedrivetrain(controls(sim, intro), 1, &car, &data);
+  drivetrain::updategrip(&car, &data, 0);
+  int16_t yaw = wheels::updatecarmotion(&car, &data, &sim.player, &race::car(playercar), 1);
+  if (!car.eventstate) {
+    wheels::inverserotation(car.roll, car.pitch, car.yaw, m);
+    vector3 t = inframe(car, m, car.waypoint);
+    car.waypointheading = static_cast<int16_t>(fm::polarangle(s16(-t.x), t.z) & 1023);
+  }
+  if (car.laps != 0 && finishdistance(car) < 0) collisions::carevent(collisions::finish, 1);
+  return yaw;
+}
 
 }  // namespace race::opponent

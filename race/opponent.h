@@ -47,12 +47,14 @@ uint8_t pathwaypoint(int16_t entry, int16_t waypoint[waypointwords], int16_t ind
 // The number of waypoints of the lane of path entry `entry`.
 int16_t lanewaypoints(int16_t entry);
 
-// The inverse of a car's rotation: turns a world offset into the car's frame
-// (x right, y up, z ahead).
-void inverserotation(const carstate& car, engine::fixmath::matrix3& m);
 // A world point (x, y, z) taken relative to the car's position in world
-// units and turned into its frame; a y of -1 counts as the car's height.
+// units and turned by m, the inverse of the car's rotation, into its frame
+// (x right, y up, z ahead); a y of -1 counts as the car's height.
 vector3 inframe(const carstate& car, const engine::fixmath::matrix3& m, const int16_t point[3]);
+
+// How far the car still is from the start tile's centre line, along the
+// start direction, in world units: negative once past it.
+int16_t finishdistance(const carstate& car);
 
 // One tick of the opponent; returns its new yaw.
 int16_t opponentdrive();

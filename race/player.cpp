@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/fixmath.h"
+#include "race/cardata.h"
+#include "race/collisions.h"
+#include "race/drivetrain.h"
 #include "race/opponent.h"
 #include "race/piecetable.h"
+#include "race/racetimer.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
+#include "race/wheels.h"
 
 namespace race::player {
 
@@ -36,6 +42,9 @@ int16_t link(pc::farptr table, int16_t e) {
 }
 int16_t nextof(int16_t e) { return link(trackpath::tables().next, e); }
 int16_t alternativeof(int16_t e) { return link(trackpath::tables().alternative, e); }
+bool follows(int16_t e, int16_t previous) {
+  return e != none && (nextof(previous) == e || alternativeof(previous) == e);
+}
 
 // The cells a path entry's piece covers.
 struct cells {
@@ -115,6 +124,187 @@ uint8_t trackprogress(int16_t& entry, int16_t& steps) {
                    static_cast<int16_t>(row)});
   steps = offtrack;
   return 1;
+}
+
+namespace {
+
+using engine::fixmath::matrix3;
+namespace fm = engine::fixmath;
+
+constexpr int16_t waypointreach = 275;
+
+void charge(simstate& sim, int16_t n) {
+  uint16_t rate = simulation::tickrate();
+  uint16_t ticks = static_cast<uint16_t>(3 * rate * n);
+  // The sum is held at the largest word rather than wrapping to a short time.
+  sim.stats.penalty = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{sim.stats.penalty} + ticks, 0xFFFF));
+  self.lastpenalty = ticks;
+  self.penaltytimer = static_cast<uint8_t>(4 * rate);
+}
+
+void accept(simstate& sim, int16_t e, int16_t n) {
+  sim.pathentry = e;
+  sim.skipcount = 0;
+  if (n > 0) charge(sim, n);
+}
+
+// Step of the course state, the skip count, penalties and laps.
+void trackcourse(simstate& sim) {
+  int16_t e = sim.pathentry, n = 0;
+  if (!trackprogress(e, n)) return;
+  if (n == offtrack) {
+    sim.coursestate = offpath;
+    sim.skipcount = 0;
+  } else if (sim.coursestate == offpath) {
+    sim.coursestate = oncourse;
+    sim.skipcount = 0;
+  }
+  if (sim.coursestate == oncourse) {
+    if (e != 0 || sim.previouspathentry == 0) {
+      if (n >= 0 && n < 3) {
+        sim.skipcount = 0;
+        sim.pathentry = e;
+      } else if (n == passedstart || n > 3) {
+        if (follows(e, sim.previouspathentry)) {
+          ++sim.skipcount;
+        } else {
+          sim.skipcount = 1;
+          if (follows(sim.previouspathentry, e)) sim.coursestate = wrongway;
+        }
+        if (sim.skipcount >= 3) accept(sim, e, n);
+      }
+    } else {
+      ++sim.player.laps;
+      accept(sim, e, n);
+    }
+  }
+  sim.previouspathentry = e;
+}
+
+// Step b: the waypoint of the lane that lies nearest ahead of the car; the
+// first when none is ahead.
+int16_t nearestahead(int16_t entry, const carstate& car, const matrix3& m) {
+  int16_t n = opponent::lanewaypoints(entry);
+  int16_t chosen = 0, chosenz = 0;
+  for (int16_t i = 0; i < n; ++i) {
+    int16_t w[opponent::waypointwords] = {};
+    opponent::pathwaypoint(entry, w, i, nullptr);
+    int16_t z = opponent::inframe(car, m, w).z;
+    if (i == 0 || (z > 0 && z < chosenz)) chosen = i, chosenz = z;
+  }
+  return chosen;
+}
+
+// The heading of the lane from waypoint k - 1 to waypoint k (0 to 1 for k 0),
+// as a car's yaw reads it.
+int16_t lanedirection(int16_t entry, int16_t k) {
+  int16_t a[opponent::waypointwords] = {}, b[opponent::waypointwords] = {};
+  opponent::pathwaypoint(entry, a, k > 0 ? static_cast<int16_t>(k - 1) : int16_t{0}, nullptr);
+  opponent::pathwaypoint(entry, b, k > 0 ? k : int16_t{1}, nullptr);
+  return fm::polarangle(static_cast<int16_t>(a[0] - b[0]), static_cast<int16_t>(b[2] - a[2]));
+}
+
+// Step c: the next waypoint of the route place.
+void fetchwaypoint(simstate& sim) {
+  carstate& car = sim.player;
+  if (car.routeplace == none) return;
+  uint8_t last = opponent::pathwaypoint(car.routeplace, car.waypoint, car.waypointcounter, nullptr);
+  ++car.waypointcounter;
+  if (!last) return;
+  car.routeplace = alternativeof(sim.pathentry) == none ? nextof(sim.pathentry) : none;
+  car.waypointcounter = 0;
+}
+
+// Step d: the heading to the waypoint and the arrow that shows it.
+void waypointhint(simstate& sim, const matrix3& m) {
+  carstate& car = sim.player;
+  if (car.routeplace == none || sim.coursestate != oncourse) return;
+  vector3 w = opponent::inframe(car, m, car.waypoint);
+  int16_t o = static_cast<int16_t>(fm::polarangle(static_cast<int16_t>(-w.x), w.z) & 1023);
+  car.waypointheading = o;
+  if (car.eventstate) return;
+  int q = ((o + 128) & 1023) >> 8;
+  if (q == 1) {
+    sim.directionhint = leftarrow;
+  } else if (q == 3 && car.waypoint[opponent::alternativelane] == 0) {
+    sim.directionhint = rightarrow;
+  } else {
+    sim.directionhint = nohint;
+  }
+}
+
+// The waypoints the player follows, for the hint and the chase camera. s0 is
+// the course state before this tick's tracking.
+void followwaypoints(simstate& sim, uint8_t s0) {
+  carstate& car = sim.player;
+  matrix3 m;
+  wheels::inverserotation(car.roll, car.pitch, car.yaw, m);
+  int16_t looked = sim.pathentry;
+  bool search = true;
+  if (sim.coursestate == wrongway) {
+    if (!car.eventstate) sim.directionhint = wrongwayhint;
+    looked = sim.previouspathentry;
+  } else if (car.routeplace == none || s0 == offpath ||
+             (car.routeplace != sim.pathentry && !follows(car.routeplace, sim.pathentry))) {
+    car.routeplace = none;
+  } else {
+    search = false;
+    if (opponent::inframe(car, m, car.waypoint).z >= waypointreach) {
+      waypointhint(sim, m);
+      return;
+    }
+  }
+  if (search) {
+    if (alternativeof(looked) != none) return;  // a fork: nothing to choose until past it
+    int16_t k = nearestahead(looked, car, m);
+    if (sim.coursestate == wrongway) {
+      int16_t offset = static_cast<int16_t>((car.yaw - lanedirection(looked, k)) & 1023);
+      if (offset > 896 || offset < 128) {
+        sim.coursestate = oncourse;
+        sim.skipcount = 1;
+        car.routeplace = looked;
+        car.waypointcounter = static_cast<uint8_t>(k);
+      }
+    } else {
+      car.routeplace = sim.pathentry;
+      car.waypointcounter = static_cast<uint8_t>(k);
+    }
+  }
+  fetchwaypoint(sim);
+  waypointhint(sim, m);
+}
+
+bool standing(const carstate& car) {
+  return car.drivespeed == 0 && std::all_of(car.wheelfallspeed, car.wheelfallspeed + 4, [](int16_t v) { return v == 0; });
+}
+
+}  // namespace
+
+void updateplayercar(uint8_t input) {
+  simstate& sim = simulation::state();
+  carstate& car = sim.player;
+  if (self.penaltytimer) --self.penaltytimer;
+  car.flags = 1;
+  if (car.eventstate) {
+    sim.directionhint = nohint;
+    input = racetimer::brake;
+    if (car.roadspeed == 0) {
+      car.flags = 0;
+      if (standing(car)) return;
+    }
+  }
+  cardata& data = race::car(playercar);
+  drivetrain::updatedrivetrain(input, 0, &car, &data);
+  drivetrain::updatesteering(static_cast<uint8_t>((input >> 2) & 3));
+  drivetrain::updategrip(&car, &data, 1);
+  wheels::updatecarmotion(&car, &data, &sim.opponent, &race::car(opponentcar), 0);
+  sim.stats.distance += car.roadspeed;
+  uint8_t s0 = sim.coursestate;
+  trackcourse(sim);
+  sim.directionhint = nohint;
+  if (sim.coursestate == offpath) return;
+  followwaypoints(sim, s0);
+  if (car.laps != 0 && opponent::finishdistance(car) < 0) collisions::carevent(collisions::finish, 0);
 }
 
 void firstwaypoint() {

@@ -1,0 +1,68 @@
+// The opponent driving the ring(8) fixture on its own.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+#include "race/opponent.h"
+#include "tests/race-opponent/race.h"
+
+namespace {
+
+using namespace race::opponent;
+using opponenttest::RaceFixture;
+
+class Drive : public RaceFixture {
+ protected:
+  void SetUp() override {
+    RaceFixture::SetUp();
+    ring(8);
+    std::array<uint8_t, costbytes> cost{};
+    computeroute(cost.data());
+    std::array<uint8_t, speedtablebytes> speeds{};
+    speeds.fill(60);
+    speeds[0] = 120;  // straights, and the drive force
+    setspeedtable(speeds.data());
+    frontend::gamesetup::currentsetup().opponent = 1;
+    newcar(sim().player, race::playercar, 10, 20);  // far off, standing
+    newcar(car(), race::opponentcar, 1, 7);
+    firstwaypoint();
+    sim().clock = 1;
+  }
+  race::carstate& car() { return sim().opponent; }
+  int cellcolumn() { return car().x >> 16; }
+  int cellrow() { return 29 - (car().z >> 16); }
+};
+
+TEST_F(Drive, FollowsItsRouteRoundTheRingAndFinishes) {
+  EXPECT_EQ(sim().opponenttargetspeed, 120);  // the start lane: class 0, paved
+  std::set<int16_t> places;
+  int16_t last = 0;
+  int wraps = 0;
+  bool forward = true;
+  std::set<uint8_t> speeds;
+  bool offroad = false;
+  int tick = 0;
+  for (; tick < 4000 && car().eventstate == 0; ++tick) {
+    opponentdrive();
+    places.insert(car().routeplace);
+    int16_t step = static_cast<int16_t>(car().routeplace - last);
+    if (car().routeplace == 0 && last != 0) ++wraps;
+    else forward = forward && step >= 0 && step <= 2;  // a tick may pass two gates
+    last = car().routeplace;
+    speeds.insert(sim().opponenttargetspeed);
+    int c = cellcolumn(), r = cellrow();
+    offroad = offroad || c < 1 || c > 2 || r < 0 || r > 8;
+  }
+  EXPECT_FALSE(offroad);
+  EXPECT_TRUE(forward);
+  EXPECT_EQ(wraps, 1);
+  EXPECT_GE(places.size(), 14u);  // nearly every entry of the route, in order
+  EXPECT_EQ(speeds, (std::set<uint8_t>{60, 120}));  // curves are of class 3
+  EXPECT_EQ(car().laps, 1);
+  EXPECT_EQ(car().eventstate, 3);  // past the start line after a lap
+  EXPECT_LT(tick, 4000);
+}
+
+
+}  // namespace
