@@ -7,7 +7,9 @@
 #include "engine/fixmath.h"
 #include "engine/random.h"
 #include "frontend/gamesetup.h"
+#include "race/camera.h"
 #include "race/cardata.h"
+#include "race/collisions.h"
 #include "race/opponent.h"
 #include "race/player.h"
 #include "race/racetimer.h"
@@ -141,12 +143,61 @@ void placecar(carstate& car, const cardata& data, uint8_t automatic, const start
   initcar(car, data, automatic, 64 * int32_t{x}, 64 * int32_t{s.height}, 64 * int32_t{z}, wrap16(-s.angle));
 }
 
+// The end countdown after the player's first event; a crash keeps it open
+// until the car stands.
+void countdown(simstate& sim) {
+  if (sim.endreason == 0 || sim.endcountdown >= sim.endcountdownlimit) return;
+  ++sim.endcountdown;
+  racetimer::raceflags& f = racetimer::flags();
+  if (sim.endcountdown != sim.endcountdownlimit || f.raceover != racetimer::running) return;
+  if (sim.player.eventstate == collisions::crash && sim.player.roadspeed != 0) ++sim.endcountdownlimit;
+  else if (f.racestate == racetimer::driving) f.raceover = racetimer::ended;
+}
+
+// While waiting: the start truck opens and the car rolls to the line.
+void rollin(simstate& sim) {
+  racetimer::raceflags& f = racetimer::flags();
+  if (f.rollinphase == 0) return;
+  if (f.rollincounter < 450) f.rollincounter = static_cast<uint16_t>(f.rollincounter + 8);
+  if (f.rollinphase == 1 && f.rollincounter > 384) f.rollinphase = 2;
+  if (f.rollinphase != 2) return;
+  startplace s = startvalues();
+  const carstate& car = sim.player;
+  int16_t togo = wrap16(fixmul(cosine(s.angle), wrap16(1024 * (29 - s.row) + 512 - (car.z >> 6))) +
+                        fixmul(sine(s.angle), wrap16(1024 * s.column + 512 - (car.x >> 6))));
+  if (togo <= 228) {
+    if (car.drivespeed != 0) player::updateplayercar(racetimer::brake);
+    else f.rollinphase = 0;
+  } else {
+    player::updateplayercar(car.drivespeed < 1280 ? racetimer::accelerate : 0);
+  }
+}
+
 void restore(int slot) {
   restoresnapshot(slot);
   racetimer::flags().inputposition = self.sim.stats.tick;
 }
 
 }  // namespace
+
+void simulatetick() {
+  simstate& sim = self.sim;
+  uint16_t t = sim.stats.tick;
+  // The race loop simulates only recorded ticks; nothing beyond the log is read.
+  uint8_t b = t < racetimer::logcapacity ? pc::peek8(racetimer::inputlog() + t) : 0;
+  if (b != 0) sim.clock = 1;
+  if (t % self.interval == 0 && t / self.interval < slotsinuse()) savesnapshot(t / self.interval);
+  sim.stats.tick = static_cast<uint16_t>(t + 1);
+  countdown(sim);
+  if (sim.clock != 0) {
+    player::updateplayercar(b);
+    if (frontend::gamesetup::currentsetup().opponent != 0) opponent::opponentdrive();
+    camera::updatecamera();
+    if (sim.debrisactive) collisions::updatedebris();
+  } else if (racetimer::flags().racestate == racetimer::waiting) {
+    rollin(sim);
+  }
+}
 
 void resetrace(int16_t mode) {
   const frontend::gamesetup::gamesetup& setup = frontend::gamesetup::currentsetup();

@@ -19,6 +19,11 @@ uint16_t tickrate();
 uint16_t snapshotinterval();
 uint16_t timerdivider();
 
+// One tick: the inputbyte at the simulated tick drives the player's car, then
+// the opponent, the camera and the debris; the snapshot of every interval is
+// taken first. While waiting for the start the car rolls to the line.
+void simulatetick();
+
 // Modes of resetrace.
 constexpr int16_t newrace = -1;    // also empties the snapshots, no ticks dropped
 constexpr int16_t restart = 0;     // back to the start of the current race
