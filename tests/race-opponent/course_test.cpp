@@ -151,3 +151,37 @@ TEST_F(Course, APenaltyNeverWrapsTheWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Course, TheHintPointsIntoTheBendAndStaysOffOnAFork) {
+  along({{1, 6}, {1, 5}, {1, 4}, {1, 3}, {1, 2}});
+  EXPECT_EQ(sim().directionhint, nohint);  // straight on
+  to({1, 1});
+  // Into the bend at the top, which turns right, on its left: its first
+  // gate lies behind to the right, and is taken for want of one ahead.
+  standat(car(), 1024 + 512 - 200, 29 * 1024 + 512 - 300, 0);
+  updateplayercar(0);
+  EXPECT_EQ(sim().pathentry, 7);
+  EXPECT_EQ(sim().directionhint, rightarrow);
+  standat(car(), 1024 + 512 - 200, 29 * 1024 + 512 - 300, 512);  // facing back: the gate is ahead left
+  updateplayercar(0);
+  EXPECT_EQ(sim().directionhint, leftarrow);
+}
+
+class ForkCourse : public RaceFixture {};
+
+TEST_F(ForkCourse, NoWaypointIsChosenBeforeAFork) {
+  fork();  // entry 0, the start at (1, 4), forks into 1 and 10
+  newcar(sim().player, race::playercar, 1, 4);
+  sim().elementcolumn1 = sim().elementcolumn2 = 1;
+  sim().elementrow1 = sim().elementrow2 = 4;
+  sim().player.routeplace = -1;
+  standincell(sim().player, 1, 3, 0, -300);  // the fork cell reports entry 0
+  updateplayercar(0);
+  EXPECT_EQ(sim().pathentry, 0);
+  EXPECT_EQ(sim().player.routeplace, -1);
+  EXPECT_EQ(sim().directionhint, nohint);
+}
+
+}  // namespace

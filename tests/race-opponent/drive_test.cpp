@@ -66,3 +66,32 @@ TEST_F(Drive, FollowsItsRouteRoundTheRingAndFinishes) {
 
 
 }  // namespace
+
+namespace {
+
+// The player close ahead: the opponent swerves to one side of the gate.
+struct overtakecase {
+  const char* name;
+  int dx, dy, dz;  // the player from the opponent, world units
+  uint8_t side;
+};
+class Overtaking : public Drive, public ::testing::WithParamInterface<overtakecase> {};
+
+TEST_P(Overtaking, TheSideDependsOnWhereThePlayerIs) {
+  const overtakecase& c = GetParam();
+  frontend::gamesetup::currentsetup().opponent = 0;  // no car-to-car contact here
+  standat(sim().player, 1536 + c.dx, 23040 + c.dz, 0);
+  sim().player.y = c.dy * 64;
+  opponentdrive();
+  EXPECT_EQ(sim().overtakingside, c.side);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ahead, Overtaking,
+    ::testing::Values(overtakecase{"RightOfTheGate", 50, 0, 300, 1}, overtakecase{"LeftOfTheGate", -50, 0, 300, 2},
+                      overtakecase{"OnADeckAbove", 50, 100, 300, 0}, overtakecase{"TooFarAhead", 50, 0, 700, 0},
+                      overtakecase{"BesideAndClose", 170, 0, 0, 1},
+                      overtakecase{"BehindIsNotShown", 50, 0, -100, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
