@@ -335,6 +335,35 @@ vector3 inframe(const carstate& car, const fm::matrix3& m, const int16_t point[3
 
 void firstwaypoint() { fetchwaypoint(simulation::state().opponent); }
 
+void initintrodrive() {
+  simulation::resetrace(simulation::ratesonly);
+  simstate& sim = simulation::state();
+  sim.clock = introclock;
+  // Five entries round four bends of the little circuit, entry 4 the start
+  // piece's bend again, and three laps of them.
+  const trackpath::pathtables& t = paths();
+  constexpr uint8_t tiles[] = {7, 6, 8, 9, 7};
+  constexpr uint8_t columns[] = {1, 0, 0, 1, 1}, rows[] = {28, 28, 29, 29, 28};
+  for (int e = 0; e < 5; ++e) {
+    pc::poke8(t.entrytile + e, tiles[e]);
+    pc::poke8(t.entrylane + e, 0);
+    pc::poke8(t.entrycolumn + e, columns[e]);
+    pc::poke8(t.entryrow + e, rows[e]);
+  }
+  trackpath::pathsummary s = trackpath::summary();
+  s.length = 5;
+  s.startcolumn = 1;
+  s.startrow = 28;
+  trackpath::setsummary(s);
+  constexpr int16_t route[] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 0, 1, 2, 3, 0};
+  for (int i = 0; i < static_cast<int>(std::size(route)); ++i) putroute(i, route[i]);
+  self.sped[0] = 200;
+  initcar(sim.opponent, race::car(opponentcar), 1, 1500 * 64, 0, (1024 + 302) * 64, 0);
+  firstwaypoint();
+}
+
+int16_t introdrivetick() { return opponentdrive(); }
+
 int16_t finishdistance(const carstate& car) {
   const trackpath::pathsummary& s = trackpath::summary();
   int16_t centrex = s16(1024 * s.startcolumn + 512), centrez = s16(1024 * (29 - s.startrow) + 512);

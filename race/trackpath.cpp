@@ -428,5 +428,6 @@ uint16_t buildtrackpath() {
 }
 
 const pathsummary& summary() { return state.info; }
+void setsummary(const pathsummary& s) { state.info = s; }
 
 }  // namespace race::trackpath

@@ -65,5 +65,7 @@ struct pathsummary {
   uint8_t cursorcolumn, cursorrow;  // the editor's cell: start, or where the analysis stopped
 };
 const pathsummary& summary();
+// For a path laid out by other means (the title's intro drive).
+void setsummary(const pathsummary& s);
 
 }  // namespace race::trackpath

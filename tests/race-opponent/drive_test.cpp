@@ -95,3 +95,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class Intro : public RaceFixture {
+ protected:
+  void SetUp() override {
+    RaceFixture::SetUp();
+    frontend::gamesetup::currentsetup().tickrate = 20;
+    initintrodrive();
+  }
+  race::carstate& car() { return sim().opponent; }
+};
+
+TEST_F(Intro, SetsUpItsLittleCircuit) {
+  EXPECT_EQ(sim().clock, 2);
+  EXPECT_EQ(race::trackpath::summary().length, 5);
+  EXPECT_EQ(race::trackpath::summary().startcolumn, 1);
+  EXPECT_EQ(race::trackpath::summary().startrow, 28);
+  constexpr int16_t route[] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 0, 1, 2, 3, 0};
+  for (int16_t i = 0; i < 18; ++i) EXPECT_EQ(routeentry(i), route[i]) << i;
+  EXPECT_EQ(speedtable()[0], 200);
+  EXPECT_EQ(int32_t{car().x}, 1500 * 64);
+  EXPECT_EQ(int32_t{car().z}, 1326 * 64);
+  EXPECT_EQ(car().waypointcounter, 1);
+  EXPECT_EQ(car().automatic, 1);
+}
+
+TEST_F(Intro, DrivesRoundTheBendsWithoutThePlayer) {
+  std::set<int16_t> places;
+  for (int tick = 0; tick < 600 && car().laps == 0; ++tick) {
+    introdrivetick();
+    places.insert(car().routeplace);
+    int column = car().x >> 16, row = 29 - (car().z >> 16);
+    ASSERT_TRUE(column >= 0 && column <= 1 && row >= 28 && row <= 29) << tick;
+  }
+  EXPECT_EQ(sim().overtakingside, 0);
+  EXPECT_GE(places.size(), 8u);
+}
+
+}  // namespace
