@@ -7,10 +7,10 @@
 #include "engine/memory.h"
 #include "engine/texts.h"
 #include "frontend/gamesetup.h"
-#include "race/ground.h"
 #include "race/cardata.h"
 #include "race/collisions.h"
 #include "race/drivetrain.h"
+#include "race/ground.h"
 #include "race/piecetable.h"
 #include "race/racetimer.h"
 #include "race/simulation.h"
@@ -45,8 +45,9 @@ int16_t link(pc::farptr table, int16_t e) {
   return isentry(e) ? static_cast<int16_t>(pc::peek16(table + 2 * e)) : int16_t{-1};
 }
 
+// Words past the table are left out: they are never read.
 void putroute(int i, int16_t v) {
-  if (i < routewords) pc::poke16(self.route + 2 * i, static_cast<uint16_t>(v));
+  if (i < routewords && !self.route.isnull()) pc::poke16(self.route + 2 * i, static_cast<uint16_t>(v));
 }
 
 // The lane of a path entry and the gates it is driven through.
@@ -221,8 +222,11 @@ void setspeedtable(const uint8_t* bytes) { std::copy_n(bytes, speedtablebytes, s
 
 void setroutetable(pc::farptr route) { self.route = route; }
 
+int16_t nextlink(int16_t e) { return link(paths().next, e); }
+int16_t alternativelink(int16_t e) { return link(paths().alternative, e); }
+
 int16_t routeentry(int16_t place) {
-  if (place < 0 || place >= routewords) return 0;
+  if (place < 0 || place >= routewords || self.route.isnull()) return 0;
   return static_cast<int16_t>(pc::peek16(self.route + 2 * place));
 }
 
@@ -231,19 +235,18 @@ const char* opponentname() { return self.name; }
 int16_t computeroute(const uint8_t cost[costbytes]) {
   static searchstate s;
   s = searchstate{};
-  const trackpath::pathtables& t = paths();
   int16_t b = 0;
   for (int32_t walked = 0; walked < searchbudget && isentry(b); ++walked) {
-    int16_t c = link(t.next, b);
+    int16_t c = nextlink(b);
     bool ended = true, lap = false;
     if (!s.onroute[b]) {
       s.route[s.length++] = b;
       s.onroute[b] = 1;
-      s.cost += cost[pc::peek8(t.entrytile + b)] + 1;
+      s.cost += cost[pc::peek8(paths().entrytile + b)] + 1;
       lap = c == 0;
       ended = c == 0 || c == -1;
-      if (!ended && link(t.alternative, b) != -1 && s.depth < static_cast<int>(s.stack.size()))
-        s.stack[s.depth++] = {link(t.alternative, b), s.length, s.cost};
+      if (!ended && alternativelink(b) != -1 && s.depth < static_cast<int>(s.stack.size()))
+        s.stack[s.depth++] = {alternativelink(b), s.length, s.cost};
     }
     if (!ended) {
       b = c;

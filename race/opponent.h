@@ -23,6 +23,11 @@ constexpr int namebytes = 16;
 const uint8_t* speedtable();
 void setspeedtable(const uint8_t* bytes);
 
+// The links of path entry e in the path tables, -1 none (also for an e that
+// is no entry of the path).
+int16_t nextlink(int16_t e);
+int16_t alternativelink(int16_t e);
+
 // Where the route lies (901 words in the trakdata block).
 void setroutetable(pc::farptr route);
 int16_t routeentry(int16_t place);

@@ -25,8 +25,7 @@ struct playerstate {
   uint8_t penaltytimer = 0;
   uint16_t lastpenalty = 0;
   // The search of trackprogress: a flag per path entry, and the pending
-  // alternatives. Every entry is taken at most once, and each taking pushes
-  // at most one alternative, so the stack never fills.
+  // alternatives: room for two per entry, more than one search can push.
   std::array<uint8_t, trackpath::tableentries> visited{};
   struct pending {
     int16_t entry, count;
@@ -35,13 +34,9 @@ struct playerstate {
 };
 playerstate self;
 
-int16_t pathlength() { return trackpath::summary().length; }
-bool isentry(int16_t e) { return e >= 0 && e < pathlength(); }
-int16_t link(pc::farptr table, int16_t e) {
-  return isentry(e) ? static_cast<int16_t>(pc::peek16(table + 2 * e)) : none;
-}
-int16_t nextof(int16_t e) { return link(trackpath::tables().next, e); }
-int16_t alternativeof(int16_t e) { return link(trackpath::tables().alternative, e); }
+bool isentry(int16_t e) { return e >= 0 && e < trackpath::summary().length; }
+int16_t nextof(int16_t e) { return opponent::nextlink(e); }
+int16_t alternativeof(int16_t e) { return opponent::alternativelink(e); }
 bool follows(int16_t e, int16_t previous) {
   return e != none && (nextof(previous) == e || alternativeof(previous) == e);
 }
