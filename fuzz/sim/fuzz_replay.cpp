@@ -1,6 +1,7 @@
 // Random replay files through the replay loader: every file is either
 // refused with a message and nothing changed, or loaded with every field in
-// the range the race can use.
+// the range the race can use; a loaded replay whose track has a path is
+// simulated for a few ticks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,18 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/memory.h"
-#include "frontend/gamesetup.h"
-#include "platform/machine.h"
-#include "race/racetimer.h"
 #include "race/replayfile.h"
+#include "tests/race-sim/racesetup.h"
 
 namespace {
 
 struct world {
   std::filesystem::path folder;
-  std::unique_ptr<pc::scopedmachine> machine;
-  pc::farptr trakdata;
+  std::unique_ptr<racesim::racesetup> race;
 
   world() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortag-fuzz-replay-XXXXXX").string();
@@ -30,16 +27,26 @@ struct world {
     pc::machineoptions options;
     options.gamedir = folder;
     options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
-    engine::memory::initmemory();
-    trakdata = engine::memory::reservebytes("trakdata", 27635);
+    race = std::make_unique<racesim::racesetup>(options);
+    pc::farptr trakdata = engine::memory::reservebytes("trakdata", 27635);
     race::racetimer::setinputlog(trakdata + 9118);
+    race::ground::settrack(race::replayfile::replayheader() + static_cast<int32_t>(race::replayfile::headerbytes));
   }
   ~world() {
-    machine.reset();
+    race.reset();
     std::filesystem::remove_all(folder);
   }
 };
+
+void simulate(uint16_t ticks) {
+  if (race::trackpath::buildtrackpath() != race::trackpath::drivable) return;
+  uint8_t cost[race::opponent::costbytes];
+  std::memset(cost, 1, sizeof cost);
+  race::opponent::computeroute(cost);
+  race::simulation::resetrace(race::simulation::newrace);
+  race::racetimer::flags().racestate = race::racetimer::replaying;
+  for (uint16_t t = 0; t < ticks && t < 40; ++t) race::simulation::simulatetick();
+}
 
 }  // namespace
 
@@ -59,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& setup = frontend::gamesetup::currentsetup();
   if (size != logoffset + setup.tickcount || setup.tickcount > maxticks) std::abort();
   if ((setup.tickrate != 10 && setup.tickrate != 20) || setup.opponent > 6) std::abort();
+  simulate(setup.tickcount);
   return 0;
 }

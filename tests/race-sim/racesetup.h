@@ -23,7 +23,7 @@ struct racesetup {
   pc::farptr track, log;
 
   // A ring of `length` rows: start at column 1, up column 1, down column 2.
-  explicit racesetup(int length = 8) {
+  explicit racesetup(const pc::machineoptions& options = {}, int length = 8) : machine(options) {
     engine::memory::initmemory();
     track = reserve("track", sizeof(frontend::gamesetup::trackblock));
     pc::poke8(track + 900, 4);
