@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/memory.h"
+#include "engine/resources.h"
 #include "engine/texts.h"
 #include "frontend/gamesetup.h"
 #include "race/cardata.h"
@@ -127,6 +128,21 @@ void fetchwaypoint(carstate& car) {
     ++car.laps;
     car.routeplace = 0;
   }
+}
+
+// The bytes of an item: up to the next item's data, the resource's stored
+// size or the end of its block, whichever comes first.
+uint32_t itembytes(pc::farptr resource, pc::farptr item) {
+  uint32_t base = pc::linear(resource), start = pc::linear(item) - base;
+  uint32_t end = engine::memory::blockbytes(resource);
+  uint32_t stored = pc::peek32(resource);
+  if (stored != 0) end = std::min(end, stored);
+  uint16_t n = engine::resources::entrycount(resource);
+  for (uint16_t i = 0; i < n; ++i) {
+    uint32_t at = pc::linear(engine::resources::entrypointer(resource, i)) - base;
+    if (at > start && at < end) end = at;
+  }
+  return end > start ? end - start : 0;
 }
 
 constexpr uint8_t introclock = 2;
@@ -279,13 +295,10 @@ void loadopponentroute() {
   engine::texts::copytext(self.name, namebytes, engine::texts::locatetext(resource, "nam"));
   engine::texts::locateitem(resource, "path");
   pc::farptr sped = engine::texts::locateitem(resource, "sped");
-  // Bytes the block does not hold count as 0, so a short item cannot reach
-  // into other memory.
-  uint32_t start = pc::linear(sped) - pc::linear(resource);
-  uint32_t room = engine::memory::blockbytes(resource);
-  uint32_t n = room > start ? std::min<uint32_t>(room - start, costbytes) : 0;
+  // Codes past a short item cost 0, so the route never depends on whatever
+  // memory follows it.
   self.sped.fill(0);
-  pc::read(sped, self.sped.data(), n);
+  pc::read(sped, self.sped.data(), std::min<uint32_t>(itembytes(resource, sped), costbytes));
   computeroute(self.sped.data());
   engine::texts::closeresource(resource);
 }
