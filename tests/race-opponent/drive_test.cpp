@@ -69,6 +69,22 @@ TEST_F(Drive, FollowsItsRouteRoundTheRingAndFinishes) {
 
 namespace {
 
+TEST_F(Drive, AfterItsEventItBrakesToAStandAndTheEngineGoesOff) {
+  for (int tick = 0; tick < 40; ++tick) opponentdrive();
+  ASSERT_GT(car().roadspeed, 0);
+  car().eventstate = 1;
+  int16_t steering = car().steering;
+  uint16_t before = car().roadspeed;
+  opponentdrive();
+  EXPECT_LT(car().roadspeed, before);
+  EXPECT_EQ(car().steering, steering);  // no steering after the event
+  EXPECT_EQ(car().flags & 1, 1);
+  for (int tick = 0; tick < 400 && car().roadspeed != 0; ++tick) opponentdrive();
+  ASSERT_EQ(car().roadspeed, 0);
+  opponentdrive();
+  EXPECT_EQ(car().flags, 0);
+}
+
 // The player close ahead: the opponent swerves to one side of the gate.
 struct overtakecase {
   const char* name;
