@@ -116,7 +116,8 @@ void query(motionstep& m, int i) {
   if (m.intro) {
     m.g = {};
     m.g.surface = 1;
-    m.g.wall = -1;
+    m.g.wall = nowall;
+    m.g.plane.orientation = {{fm::one, 0, 0, 0, fm::one, 0, 0, 0, fm::one}};
   } else {
     m.g = ground::groundquery(world(w.point), m.car.wheelpoints[i]);
   }

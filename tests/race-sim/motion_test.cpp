@@ -116,3 +116,20 @@ TEST_F(CarMotion, ACarNearTheGridEdgeIsHeldInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title's intro drives on plain flat ground at height 0, without the track.
+TEST_F(CarMotion, TheIntroCarLandsOnFlatGround) {
+  sim().clock = 2;
+  car.y = 384 + 64 * 3;
+  for (int t = 0; t < 10; ++t) step();
+  int32_t y = car.y;
+  EXPECT_EQ((y - 384) >> 6, 0) << "wheels at height 0";
+  for (int t = 0; t < 10; ++t) step();
+  EXPECT_EQ(+car.y, y) << "and stays there";
+  EXPECT_EQ(+car.wheelsurface[0], 1);
+  EXPECT_EQ(+car.contact, 4);
+}
+
+}  // namespace
