@@ -2,6 +2,8 @@
 // keys turned into set-1 scan codes, the host mouse and joystick, and real
 // time. Idle points sleep in SDL's event wait, so a waiting program uses no
 // processor time.
+#include <cstdlib>
+#include <string_view>
 #include <SDL.h>
 
 #include <chrono>
@@ -182,7 +184,14 @@ class window : public backend {
 }  // namespace
 
 std::unique_ptr<backend> makesdl(machine& m) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return nullptr;
+  // SDL falls back on drivers that show nothing; a player would see no game.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") {
+    SDL_Quit();
+    return nullptr;
+  }
   SDL_Window* w = SDL_CreateWindow("Vortag", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                                    SDL_WINDOW_RESIZABLE);
   SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
