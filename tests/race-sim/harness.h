@@ -1,0 +1,101 @@
+// The race harness: a replay (game setup, track and inputlog) simulated with
+// the cars, ground surfaces and opponents of a game folder, one state hash a
+// tick. The command-line program and the tests share it.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/memory.h"
+#include "engine/texts.h"
+#include "frontend/gamesetup.h"
+#include "race/cardata.h"
+#include "race/ground.h"
+#include "race/opponent.h"
+#include "race/racetimer.h"
+#include "race/replayfile.h"
+#include "race/simulation.h"
+#include "race/trackpath.h"
+
+namespace raceharness {
+
+constexpr uint32_t trakdatabytes = 27635;
+constexpr int32_t trackoffset = 7316, logoffset = 9118;
+
+inline pc::farptr reserve(const char* name, uint32_t bytes) {
+  pc::farptr p = engine::memory::reservebytes(name, bytes);
+  pc::fill(p, 0, bytes);
+  return p;
+}
+
+inline void pathtables() {
+  pc::farptr tables = reserve("paths", 16 * 1024);
+  uint16_t at = 0;
+  auto take = [&](uint16_t bytes) {
+    pc::farptr p = tables + at;
+    at = static_cast<uint16_t>(at + bytes);
+    return p;
+  };
+  race::trackpath::pathtables t;
+  t.next = take(1802), t.alternative = take(1802);
+  t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
+  t.checkpoints = take(384), t.signs = take(288);
+  t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
+  t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
+  race::trackpath::settables(t);
+}
+
+inline std::string carfile(const char* id) {
+  std::string name = "car";
+  for (int i = 0; i < frontend::gamesetup::carid; ++i) name += static_cast<char>(std::tolower(id[i]));
+  return name;
+}
+
+// Loads the replay `name` of the machine's DOS folder and everything its race
+// needs, and resets the race as a replay: "" or what went wrong.
+inline std::string prepare(const char* name) {
+  engine::memory::initmemory();
+  pc::farptr trakdata = reserve("trakdata", trakdatabytes);
+  race::racetimer::setinputlog(trakdata + logoffset);
+  race::ground::settrack(trakdata + trackoffset);
+  pathtables();
+  race::setdragtables(reserve("drag0", 128), reserve("drag1", 128));
+  race::opponent::setroutetable(reserve("route", 2 * race::opponent::routewords));
+  race::simulation::setsnapshotblock(reserve("cvx", race::simulation::snapshotblockbytes));
+  if (race::replayfile::loadreplay(nullptr, name) != 0) return race::replayfile::replayrefusal();
+  if (uint16_t error = race::trackpath::buildtrackpath()) return "TRACK PATH ERROR " + std::to_string(error);
+  race::ground::loadsurfaces(engine::texts::openresource("game"));
+  const frontend::gamesetup::gamesetup& setup = frontend::gamesetup::currentsetup();
+  race::loadcarsim(engine::texts::openresource(carfile(setup.playercar).c_str()), race::playercar);
+  if (setup.opponent != 0) {
+    race::loadcarsim(engine::texts::openresource(carfile(setup.opponentcar).c_str()), race::opponentcar);
+    race::opponent::loadopponentroute();
+  }
+  race::simulation::resetrace(race::simulation::newrace);
+  race::racetimer::flags().racestate = race::racetimer::replaying;
+  return "";
+}
+
+// FNV-1a over the whole state.
+inline uint32_t statehash(const race::simstate& s) {
+  uint8_t bytes[sizeof s];
+  std::memcpy(bytes, &s, sizeof s);
+  uint32_t h = 2166136261u;
+  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+// Simulates on to the recorded length; the hash after each tick.
+inline std::vector<uint32_t> run() {
+  std::vector<uint32_t> hashes;
+  while (race::simulation::state().stats.tick < race::racetimer::recordedlength()) {
+    race::simulation::simulatetick();
+    hashes.push_back(statehash(race::simulation::state()));
+  }
+  return hashes;
+}
+
+}  // namespace raceharness
