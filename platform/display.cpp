@@ -26,7 +26,9 @@ screenimage blank(int width, int height) {
 screenimage mcga(const videostate& v) {
   screenimage image = blank(320, 200);
   auto memory = bytes(farptr(0xA000, 0), 64000);
-  for (size_t i = 0; i < 64000; ++i) image.pixels[i] = fromdac(v.dac[memory[i]]);
+  std::array<uint32_t, 256> colours;
+  for (size_t c = 0; c < colours.size(); ++c) colours[c] = fromdac(v.dac[c]);
+  for (size_t i = 0; i < 64000; ++i) image.pixels[i] = colours[memory[i]];
   return image;
 }
 

@@ -4,6 +4,7 @@
 // processor time.
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 #include <SDL.h>
 
 #include <chrono>
@@ -133,6 +134,7 @@ class window : public backend {
                                                                                    : m.joystick.buttons & ~bit));
         }
         break;
+      case SDL_WINDOWEVENT: render(true); break;  // resized or uncovered
       default: break;
     }
   }
@@ -150,6 +152,12 @@ class window : public backend {
     if (!force && time - lastframe < frameinterval) return;
     lastframe = time;
     screenimage image = screen();
+    // An unchanged screen is not drawn again: scaling it costs far more than
+    // comparing it, and a game waiting for a key must leave the host idle.
+    if (!force && texture && image.width == texturewidth && image.height == textureheight &&
+        image.pixels == lastpixels)
+      return;
+    lastpixels = image.pixels;
     if (!texture || image.width != texturewidth || image.height != textureheight) {
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -176,6 +184,7 @@ class window : public backend {
   SDL_Texture* texture = nullptr;
   SDL_Joystick* joystick = nullptr;
   int texturewidth = 0, textureheight = 0;
+  std::vector<uint32_t> lastpixels;
   SDL_Rect shown{0, 0, 0, 0};
   hostclock::time_point start = hostclock::now();
   hostclock::time_point lastpoll{}, lastframe{};
