@@ -10,30 +10,18 @@
 #include "platform/machine.h"
 #include "race/ground.h"
 #include "race/trackpath.h"
+#include "tests/support/pathtables.h"
 
 namespace {
 
 struct setup {
   pc::scopedmachine machine;
-  pc::farptr track, tables;
+  pc::farptr track;
   std::vector<uint8_t> largest;
   setup() {
     engine::memory::initmemory();
     track = engine::memory::reservebytes("track", 1802);
-    tables = engine::memory::reservebytes("paths", 16 * 1024);
-    race::trackpath::pathtables t;
-    uint16_t at = 0;
-    auto take = [&](uint16_t bytes) {
-      pc::farptr p = tables + at;
-      at = static_cast<uint16_t>(at + bytes);
-      return p;
-    };
-    t.next = take(1802), t.alternative = take(1802);
-    t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
-    t.checkpoints = take(384), t.signs = take(288);
-    t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
-    t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
-    race::trackpath::settables(t);
+    testsupport::reservepathtables();
     race::ground::settrack(track);
     int16_t best = -1;
     for (const auto& entry : std::filesystem::directory_iterator(VORTAG_GAMEDIR)) {

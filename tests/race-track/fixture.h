@@ -11,6 +11,7 @@
 #include "race/ground.h"
 #include "race/piecetable.h"
 #include "race/trackpath.h"
+#include "tests/support/pathtables.h"
 
 namespace tracktest {
 
@@ -23,21 +24,7 @@ class TrackFixture : public ::testing::Test {
     pc::fill(track, 0, sizeof(frontend::gamesetup::trackblock));
     pc::poke8(track + 900, 4);
     race::ground::settrack(track);
-    tables = engine::memory::reservebytes("paths", 16 * 1024);
-    race::trackpath::pathtables t;
-    uint16_t at = 0;
-    auto take = [&](uint16_t bytes) {
-      pc::farptr p = tables + at;
-      at = static_cast<uint16_t>(at + bytes);
-      return p;
-    };
-    t.next = take(1802), t.alternative = take(1802);
-    t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
-    t.checkpoints = take(384), t.signs = take(288);
-    t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
-    t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
-    race::trackpath::settables(t);
-    pathtables = t;
+    pathtables = testsupport::reservepathtables();
   }
 
   void tile(int column, int row, uint8_t code) {
@@ -64,7 +51,6 @@ class TrackFixture : public ::testing::Test {
 
   pc::scopedmachine machine;
   pc::farptr track;
-  pc::farptr tables;
   race::trackpath::pathtables pathtables;
 };
 
