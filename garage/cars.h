@@ -1,4 +1,4 @@
-// Car specifications (ids, filters, group references and comma lists of
+// Car lists (ids, filters, group references and comma lists of
 // them) and the moving of cars between the game and the garage directory.
 #pragma once
 
@@ -17,8 +17,8 @@ enum moveresult : int {
 inline constexpr int parkdirection = 0;  // any other value retrieves
 
 // A comma list of lower-case car ids, possibly empty.
-std::string resolvecars(const std::string& specification);
+std::string resolvecars(const std::string& carlist);
 
-int movecar(const std::string& specification, int direction);
+int movecar(const std::string& carlist, int direction);
 
 }  // namespace garage

@@ -26,11 +26,11 @@ std::string withouthash(const std::string& name) {
   return !name.empty() && name.front() == '#' ? name.substr(1) : name;
 }
 
-// The ids of a resolved specification; once the empty id when there is none,
+// The ids of a resolved car list; once the empty id when there is none,
 // so that every command reports on it.
-std::vector<std::string> idsof(const std::string& specification) {
+std::vector<std::string> idsof(const std::string& carlist) {
   std::vector<std::string> ids;
-  for (const std::string& part : splitcommas(resolvecars(specification))) ids.push_back(trim(part));
+  for (const std::string& part : splitcommas(resolvecars(carlist))) ids.push_back(trim(part));
   return ids;
 }
 

@@ -1,4 +1,4 @@
-// Car specifications and moves. Every move, failed or not, must leave each
+// Car lists and moves. Every move, failed or not, must leave each
 // file of each car in exactly one of the two folders, byte for byte.
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ class cars : public testing::Test {
   fs::path game, garagefolder;
 };
 
-TEST_F(cars, specificationsResolveToIdLists) {
+TEST_F(cars, carListsResolveToIdLists) {
   const std::pair<const char*, const char*> table[] = {
       {"ABCD", "abcd"},           {"zzzz", "zzzz"},           {"p*", "pmin,pcar"},
       {"*", "abcd,coun,pmin,fgto,pcar"}, {"*gto", "fgto"},    {"*ar*", "fgto,pcar"},
