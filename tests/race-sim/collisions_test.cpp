@@ -52,7 +52,9 @@ TEST_F(RaceEvents, FirstEventOfEachCarCounts) {
     EXPECT_EQ(+state().player.roadspeed, c.roadspeed) << int(c.type);
     EXPECT_EQ(+state().stats.playerevent, 321);
     EXPECT_EQ(+resultstats().playerevent, 321) << "the results see the event";
-    if (c.type == crash || c.type == sink) EXPECT_EQ(+state().stats.impactspeed, 5000) << int(c.type);
+    if (c.type == crash || c.type == sink) {
+      EXPECT_EQ(+state().stats.impactspeed, 5000) << int(c.type);
+    }
   }
 }
 

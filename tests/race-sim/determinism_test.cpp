@@ -23,7 +23,9 @@ TEST(Determinism, SeekingGivesTheStatesOfAStraightRun) {
       race.runto(n, &straight);
       ASSERT_EQ(straight.size(), n);
       EXPECT_NE(+straight.back().player.z, +straight.front().player.z) << "the car drove";
-      if (opponent) EXPECT_NE(+straight.back().opponent.z, +straight.front().opponent.z) << "so did the opponent";
+      if (opponent) {
+        EXPECT_NE(+straight.back().opponent.z, +straight.front().opponent.z) << "so did the opponent";
+      }
       for (uint16_t t : {uint16_t(0), uint16_t(1), uint16_t(30 * rate), uint16_t(30 * rate + 7), uint16_t(n - 1),
                          uint16_t(61 * rate), uint16_t(5)}) {
         seekreplay(t);

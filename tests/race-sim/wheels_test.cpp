@@ -84,8 +84,12 @@ TEST(CarBody, AttitudeComesBackFromTheWheels) {
     EXPECT_NEAR(a.yaw, c.yaw, 1) << c.yaw << " " << c.pitch << " " << c.roll;
     EXPECT_NEAR(a.pitch, c.pitch, 1) << c.yaw << " " << c.pitch << " " << c.roll;
     EXPECT_NEAR(a.roll, c.roll, 1) << c.yaw << " " << c.pitch << " " << c.roll;
-    if (c.pitch == 0) EXPECT_EQ(a.pitch, 0) << "level wheels";
-    if (c.roll == 0) EXPECT_EQ(a.roll, 0) << "level wheels";
+    if (c.pitch == 0) {
+      EXPECT_EQ(a.pitch, 0) << "level wheels";
+    }
+    if (c.roll == 0) {
+      EXPECT_EQ(a.roll, 0) << "level wheels";
+    }
   }
 }
 
