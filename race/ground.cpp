@@ -59,14 +59,6 @@ int16_t planeindexof(int16_t plane, uint16_t orientation) {
   return s16(4 * plane + k);
 }
 
-planrecord planeat(int16_t index) {
-  planrecord p{};
-  if (index >= 0 && index < planrecords && !state.plans.isnull()) {
-    pc::read(pc::huge(state.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
-  }
-  return p;
-}
-
 wallrecord wallat(int16_t index) {
   wallrecord w{};
   if (index >= 0 && index < wallrecords && !state.walls.isnull()) {
@@ -162,6 +154,14 @@ bool inwater(const vector3& point, uint8_t terrain) {
 }
 
 }  // namespace
+
+planrecord planeat(int16_t index) {
+  planrecord p{};
+  if (index >= 0 && index < planrecords && !state.plans.isnull()) {
+    pc::read(pc::huge(state.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
+  }
+  return p;
+}
 
 void turnpoint(uint16_t orientation, int16_t& x, int16_t& z) {
   int16_t a = x, b = z;

@@ -44,6 +44,8 @@ void settrack(pc::farptr trackblock);
 pc::farptr trackblock();
 // The "plan" and "wall" items; planrecords and wallrecords records each.
 void setsurfaces(pc::farptr plans, pc::farptr walls);
+// A plane record by index; an index outside the item reads as zeros.
+planrecord planeat(int16_t index);
 // Finds both items in the loaded "game" resource (a missing item is fatal).
 void loadsurfaces(pc::farptr gameresource);
 

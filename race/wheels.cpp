@@ -189,21 +189,36 @@ void landed(motionstep& m, int i) {
   fall = 0;
 }
 
+// A point in the frame of the plane the last query found.
+fm::vector3 planelocal(const motionstep& m, const int32_t p[3]) {
+  const ground::planrecord& plane = m.g.plane;
+  fm::matrix3 inverse;
+  fm::transposematrix(plane.orientation, inverse);
+  fm::vector3 v = world(p);
+  return turned({wrap16(v.x - plane.originx - m.g.referencex), wrap16(v.y - plane.originy - m.g.baseheight),
+                 wrap16(v.z - plane.originz - m.g.referencez)},
+                inverse);
+}
+
+// Far enough under an upper deck (24 or more) the wheel belongs to the ground
+// below it: the flat plane 0 carries it from now on.
+bool belowdeck(motionstep& m, wheelstate& w) {
+  if (m.g.upperlevel != 0) return false;
+  if (!(planelocal(m, w.before).y < -12 && planelocal(m, w.point).y <= -24)) return false;
+  m.g.upperlevel = 1;
+  m.g.planeindex = 0;
+  m.g.plane = ground::planeat(0);
+  w.h = measure(m, w);
+  return true;
+}
+
 // Below the surface: the wheel is brought back onto the plane that carries
 // it, or under an upper deck pushed down from it.
 void ontoplane(motionstep& m, int i) {
   carstate& car = m.car;
   wheelstate& w = m.w[i];
   const ground::planrecord& plane = m.g.plane;
-  fm::matrix3 inverse;
-  fm::transposematrix(plane.orientation, inverse);
-  auto local = [&](const int32_t p[3]) {
-    fm::vector3 v = world(p);
-    return turned({wrap16(v.x - plane.originx - m.g.referencex), wrap16(v.y - plane.originy - m.g.baseheight),
-                   wrap16(v.z - plane.originz - m.g.referencez)},
-                  inverse);
-  };
-  fm::vector3 b = local(w.before), n = local(w.point);
+  fm::vector3 b = planelocal(m, w.before), n = planelocal(m, w.point);
   bool underdeck = m.g.upperlevel == 0 && b.y < -12 && n.y < -12 && n.y > -24;
   if (underdeck) collisions::carevent(collisions::crashstop, m.computer);
   if (n.y == 0) {
@@ -230,23 +245,32 @@ void ontoplane(motionstep& m, int i) {
   }
 }
 
+// A wheel above the surface falls, or a lifted one is pushed off its roof:
+// true while it is still above.
+bool airborne(motionstep& m, int i) {
+  wheelstate& w = m.w[i];
+  if (m.lift == liftheight && w.h < 24) {
+    add(w.point, m.roofpush);
+  } else {
+    for (int k = 0; k < m.falls; ++k) {
+      m.car.wheelfallspeed[i] = wrap16(m.car.wheelfallspeed[i] + gravity[i]);
+      w.point[1] -= m.car.wheelfallspeed[i];
+    }
+    w.h = measure(m, w);
+    if (w.h > 12) m.car.wheelsurface[i] = inair;
+  }
+  return w.h > 0;
+}
+
 // One wheel of a contact pass; true when a wall starts the pass again.
 bool contactwheel(motionstep& m, int i) {
   wheelstate& w = m.w[i];
   query(m, i);
   if (!m.intro && hitwall(m, i)) return true;
-  if (w.h > 0) {
-    if (m.lift == liftheight && w.h < 24) {
-      add(w.point, m.roofpush);
-    } else {
-      for (int k = 0; k < m.falls; ++k) {
-        m.car.wheelfallspeed[i] = wrap16(m.car.wheelfallspeed[i] + gravity[i]);
-        w.point[1] -= m.car.wheelfallspeed[i];
-      }
-      w.h = measure(m, w);
-      if (w.h > 12) m.car.wheelsurface[i] = inair;
-    }
-    if (w.h > 0) return false;
+  for (;;) {
+    if (w.h > 0 && airborne(m, i)) return false;
+    if (w.h < 0 && !m.intro && belowdeck(m, w)) continue;
+    break;
   }
   if (w.h < 0) ontoplane(m, i);
   landed(m, i);
