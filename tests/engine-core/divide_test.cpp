@@ -24,13 +24,16 @@ TEST_F(Divide, SignedLongByWord) {
       {100, 7, 14, 2},
       {-100, 7, -14, -2},
       {100, -7, -14, 2},
+      {-100, -7, 14, -2},
       {-65536, 2, -32768, 0},  // the most negative quotient fits
+      {65536, -2, -32768, 0},
       {65534, 2, 32767, 0},
       // Faults: quotient 0, remainder the dividend's high word left in DX.
       {0x12345, 0, 0, 1},
       {65536, 2, 0, 1},
       {-65538, 2, 0, -2},
       {INT32_MIN, -1, 0, INT16_MIN},
+      {-65536, -2, 0, -1},  // +32768 does not fit
   };
   for (const auto& c : cases) {
     const auto r = idiv32(c.dividend, c.divisor);
@@ -65,7 +68,10 @@ TEST_F(Divide, WordByByte) {
     int8_t divisor, quot, rem;
   } signedcases[] = {
       {-7, 2, -3, -1},
+      {7, -2, -3, 1},
       {-256, 2, -128, 0},
+      {256, -2, -128, 0},
+      {-256, -2, 0, 0},  // +128 does not fit
       {256, 2, 0, 0},  // a fault clears AX: quotient and remainder
       {100, 0, 0, 0},
   };

@@ -166,6 +166,10 @@ TEST_F(Fixmath, FieldOfViewAndProjection) {
       {{-30000, 0, 1}, -32000, 100},
       {{0, 30000, 1}, 160, -32000},
       {{0, -30000, 1}, 160, 32000},
+      // kx 93, ky 77: 351 * 93 = 32643 and 425 * 77 = 32725 fit the quotient
+      // but overflow the sum with the centre; the other sides still fit.
+      {{351, 425, 1}, 32000, -32625},
+      {{-351, -425, 1}, -32483, 32000},
       {{100, 100, 1000}, static_cast<int16_t>(160 + 100u * v.kx / 1000), static_cast<int16_t>(100 - 100u * v.ky / 1000)},
       {{-100, -100, 1000}, static_cast<int16_t>(160 - 100u * v.kx / 1000), static_cast<int16_t>(100 + 100u * v.ky / 1000)},
   };
@@ -204,6 +208,9 @@ TEST_F(Fixmath, PointatzInterpolatesAndTruncates) {
   fm::pointatz({5, 5, 10}, {1, 1, 10}, out, 10);  // zero depth difference faults: quotient 0
   EXPECT_EQ(out.x, 1);
   EXPECT_EQ(out.y, 1);
+  fm::pointatz({20000, 3, 1}, {0, 0, 0}, out, 10);  // 200000 does not fit a word: quotient 0
+  EXPECT_EQ(out.x, 0);
+  EXPECT_EQ(out.y, 30);
 }
 
 TEST_F(Fixmath, SortbykeyLargestFirstCarryingValues) {
