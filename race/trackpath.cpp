@@ -347,6 +347,8 @@ void walk() {
       // A lane that runs into nothing would leave the race without a next entry.
       fail(w.jumps > 1 ? longjump : noreturn, w.column, w.row);
     }
+    // Landing on the path closes it, but the jump is still too long.
+    if (w.jumps > 1) fail(longjump, w.column, w.row);
     lanechoice popped;
     if (popbranch(w, popped)) {
       follow(w, popped);

@@ -184,6 +184,18 @@ TEST_F(TrackPath, AJumpOverTwoEmptyCells) {
   expectstop(longjump, 1, 2);
 }
 
+TEST_F(TrackPath, AJumpOverTwoCellsOntoALaneAlreadyOnThePath) {
+  // The start's fork waits with its curve. Straight on, a ramp climbs onto an
+  // elevated curve over two by two cells that comes out at (6, 9), drives down
+  // again and round to the ramp at (6, 12), which jumps over the curve's two
+  // right cells back onto (6, 9). The curve branch closes into the start.
+  lay({{1, 13, 1}, {1, 12, 79}, {1, 11, 6}, {2, 11, 5}, {3, 11, 36}, {4, 11, 35}, {5, 10, 108}, {6, 9, 34},
+       {6, 8, 39}, {6, 7, 6}, {7, 7, 7}, {7, 14, 9}, {6, 14, 8}, {6, 13, 4}, {6, 12, 38},
+       {2, 12, 7}, {2, 13, 4}, {2, 14, 9}, {1, 14, 8}});
+  for (int q = 8; q <= 13; ++q) piece(7, q, 4);
+  expectstop(longjump, 6, 9);
+}
+
 TEST_F(TrackPath, ThreeEmptyCellsAfterARamp) {
   lay({{1, 8, 1}, {1, 7, 4}, {1, 6, 38}});
   expectstop(longjump, 1, 3);
