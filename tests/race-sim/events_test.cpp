@@ -1,6 +1,7 @@
 // Race events that the car's own motion raises, on small tracks laid in the
 // test with the sample game's ground planes and walls: a tree, a lake, a
-// building's face, an elevated deck, the start gate and the car's roof.
+// building's face, an elevated road's deck and walls, the start gate and the
+// car's roof.
 #include <gtest/gtest.h>
 
 #include "engine/texts.h"
@@ -162,6 +163,21 @@ TEST_F(BodyEvents, ARoofOnTheGroundCrashes) {
     car.roll = roll;
     drive(0, 1);
     EXPECT_EQ(+car.eventstate, event);
+  }
+}
+
+TEST_F(BodyEvents, FourWallContactsInOneTickAreACrash) {
+  // The elevated road's side walls stand at its lane edges, 120 from the
+  // centre line. Right wheels on that line meet the wall in every pass of the
+  // tick, at a speed far below an impact; a little further in they never do.
+  for (auto [across, event] : {std::pair{100, rc::crash}, {90, 0}}) {
+    SCOPED_TRACE(across);
+    SetUp();
+    piece(column, row, 34);
+    place(64 * (centrex + across), 64 * 452 + 384, 64 * centrez);
+    drive(2000, 1);
+    EXPECT_EQ(+car.eventstate, event);
+    EXPECT_EQ(+car.slideangle, event ? 512 : 0);
   }
 }
 
