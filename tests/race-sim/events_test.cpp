@@ -4,6 +4,8 @@
 // car's roof.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/texts.h"
 #include "race/collisions.h"
 #include "race/ground.h"
@@ -179,6 +181,20 @@ TEST_F(BodyEvents, FourWallContactsInOneTickAreACrash) {
     EXPECT_EQ(+car.eventstate, event);
     EXPECT_EQ(+car.slideangle, event ? 512 : 0);
   }
+}
+
+TEST_F(BodyEvents, ASignIsKnockedDownOnceAndTheCarDrivesOn) {
+  ring(8);  // the long side puts a sign before the bend
+  ASSERT_NE(pc::peek8(paths.signmap + frontend::gamesetup::tileindex(1, 1)), 255);
+  const auto signx = static_cast<int16_t>(pc::peek16(paths.signs));
+  const auto signz = static_cast<int16_t>(pc::peek16(paths.signs + 4));
+  place(64 * signx, 64 * 2 + 384, 64 * (signz - 300));
+  drive(6000, 60);
+  EXPECT_EQ(+car.eventstate, 0);
+  EXPECT_GT(car.z, 64 * (signz + 100)) << "past the sign";
+  EXPECT_EQ(+sim().objecthit[0], 1);
+  EXPECT_EQ(+sim().debrisactive, 1);
+  EXPECT_EQ(std::count(sim().debrisowner, sim().debrisowner + race::debrispieces, 2), 8) << "the sign's eight pieces";
 }
 
 }  // namespace
