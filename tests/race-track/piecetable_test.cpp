@@ -53,6 +53,79 @@ TEST(PieceTable, RowsCheckedByHand) {
       {234, shape("exp0"), shape("exp0"), 255, pt::paved, 0, 0, 1, 0},
       {238, pt::carshape(0, 3), pt::carshape(0, 3), 255, pt::paved, 0, 0, 1, 0},
       {245, pt::carshape(1, 6), pt::carshape(1, 6), 255, pt::paved, 0, 0, 1, 0},
+      {3, pt::carshape(1, 1), pt::carshape(1, 2), 64, 255, 0, 0, 0, 0},
+      {5, shape("road"), shape("zroa"), 1, pt::paved, 0, 0, 1, 256},
+      {8, shape("turn"), shape("ztur"), 2, pt::paved, 0, 0, 1, 512},
+      {10, shape("stur"), shape("zstu"), 3, pt::paved, 3, 0, 1, 768},
+      {15, shape("road"), shape("zroa"), 1, pt::dirt, 0, 0, 1, 256},
+      {22, shape("stur"), shape("zstu"), 3, pt::dirt, 3, 0, 1, 512},
+      {27, shape("turn"), shape("ztur"), 2, pt::icy, 0, 0, 1, 0},
+      {35, shape("elrd"), shape("zelr"), 18, pt::paved, 0, 0, 0, 768},
+      {37, shape("ramp"), shape("zram"), 16, pt::paved, 0, 0, 0, 768},
+      {42, shape("rban"), shape("zrba"), 24, pt::paved, 0, 0, 0, 512},
+      {45, shape("lban"), shape("zlba"), 23, pt::paved, 0, 0, 0, 256},
+      {48, shape("bank"), shape("zban"), 25, pt::paved, 0, 0, 0, 512},
+      {54, shape("btur"), shape("zbtu"), 26, pt::paved, 3, 0, 0, 512},
+      {58, shape("brid"), shape("zbri"), 16, pt::paved, 0, 0, 0, 0},
+      {63, shape("chi2"), shape("zch2"), 5, pt::paved, 3, 0, 1, 256},
+      {67, shape("tunn"), shape("ztun"), 28, pt::paved, 0, 209, 0, 768},
+      {69, shape("pipe"), shape("zpip"), 30, pt::paved, 0, 211, 0, 256},
+      {72, shape("spip"), shape("zspi"), 29, pt::paved, 0, 0, 0, 768},
+      {74, shape("inte"), shape("zint"), 12, pt::paved, 0, 0, 1, 0},
+      {77, shape("offl"), shape("zofl"), 6, pt::paved, 0, 0, 1, 512},
+      {80, shape("offr"), shape("zofr"), 7, pt::paved, 0, 0, 1, 768},
+      {84, shape("hpip"), shape("zhpi"), 31, pt::paved, 0, 211, 0, 256},
+      {86, shape("vcor"), shape("zvco"), 35, pt::paved, pt::twocolumns, 0, 0, 256},
+      {88, shape("sofl"), shape("zsol"), 8, pt::paved, 3, 0, 1, 768},
+      {93, shape("sofr"), shape("zsor"), 9, pt::paved, 3, 0, 1, 512},
+      {96, shape("sram"), shape("zsra"), 17, pt::paved, 0, 0, 0, 768},
+      {100, shape("selr"), shape("zser"), 20, pt::paved, 0, 0, 0, 768},
+      {102, shape("elsp"), shape("zesp"), 22, pt::paved, 0, 4, 0, 768},
+      {104, shape("elsp"), shape("zesp"), 19, pt::paved, 0, 0, 0, 768},
+      {107, shape("sest"), shape("zses"), 21, pt::paved, 3, 0, 0, 512},
+      {110, shape("wroa"), shape("zwro"), 11, pt::paved, 0, 0, 0, 768},
+      {114, shape("gwro"), shape("zgwr"), 10, pt::nosurface, 0, 0, 0, 768},
+      {116, shape("barr"), shape("zbar"), 34, pt::paved, 0, 5, 0, 768},
+      {119, shape("lco0"), shape("zlco"), 32, pt::paved, 3, 200, 0, 512},
+      {122, shape("rco0"), shape("zrco"), 33, pt::paved, 3, 203, 0, 768},
+      {125, shape("inte"), shape("zint"), 12, pt::dirt, 0, 0, 1, 0},
+      {129, shape("offl"), shape("zofl"), 6, pt::dirt, 0, 0, 1, 256},
+      {132, shape("offr"), shape("zofr"), 7, pt::dirt, 0, 0, 1, 512},
+      {135, shape("fini"), shape("zfin"), 0, pt::dirt, 0, 14, 0, 512},
+      {138, shape("inte"), shape("zint"), 12, pt::icy, 0, 0, 1, 0},
+      {146, shape("offr"), shape("zofr"), 7, pt::icy, 0, 0, 1, 256},
+      {149, shape("fini"), shape("zfin"), 0, pt::icy, 0, 25, 0, 256},
+      {151, shape("palm"), shape("zpal"), 74, pt::paved, 0, 0, 0, 0},
+      {153, shape("tree"), shape("tree"), 71, pt::paved, 0, 0, 0, 0},
+      {154, shape("tenn"), shape("zten"), 73, pt::paved, 0, 0, 0, 0},
+      {157, shape("gass"), shape("zgas"), 66, pt::paved, 0, 0, 0, 768},
+      {161, shape("barn"), shape("zbrn"), 65, pt::paved, 0, 0, 0, 768},
+      {166, shape("offi"), shape("zoff"), 68, pt::paved, 0, 0, 0, 256},
+      {168, shape("wind"), shape("zwin"), 69, pt::nosurface, 0, 0, 0, 512},
+      {173, shape("boat"), shape("zboa"), 70, pt::paved, 0, 0, 0, 768},
+      {176, shape("rest"), shape("zres"), 67, pt::nosurface, 0, 0, 0, 512},
+      {179, shape("fini"), shape("zfin"), 0, pt::paved, 0, 4, 0, 512},
+      {184, shape("rdup"), shape("zrdu"), 1, pt::paved, 0, 0, 1, 512},
+      {189, shape("rdup"), shape("zrdu"), 1, pt::dirt, 0, 0, 1, 256},
+      {192, shape("rdup"), shape("zrdu"), 1, pt::icy, 0, 0, 1, 512},
+      {195, shape("elsp"), shape("zesp"), 19, pt::paved, 0, 223, 0, 768},
+      {199, shape("lco1"), shape("lco1"), 32, pt::paved, 3, 0, 0, 768},
+      {204, shape("rco1"), shape("rco1"), 33, pt::paved, 3, 0, 0, 512},
+      {207, shape("loo1"), shape("loo1"), 27, pt::paved, pt::twocolumns, 0, 0, 256},
+      {209, shape("tun2"), shape("tun2"), 28, pt::paved, 0, 0, 0, 256},
+      {211, shape("pip2"), shape("pip2"), 30, pt::paved, 0, 0, 0, 256},
+      {212, shape("sigl"), shape("sigl"), 255, pt::paved, 0, 0, 0, 0},
+      {213, shape("sigr"), shape("sigr"), 255, pt::paved, 0, 0, 0, 0},
+      {214, shape("fenc"), shape("zfen"), 255, pt::paved, 0, 0, 0, 0},
+      {216, shape("lake"), shape("lake"), 255, pt::paved, 0, 0, 1, 0},
+      {218, shape("lakc"), shape("lakc"), 255, pt::paved, 0, 0, 1, 768},
+      {221, shape("high"), shape("high"), 255, pt::paved, 0, 0, 1, 0},
+      {224, shape("goup"), shape("goup"), 255, pt::paved, 0, 0, 1, 512},
+      {228, shape("gouo"), shape("gouo"), 255, pt::paved, 0, 0, 1, 512},
+      {231, shape("goui"), shape("goui"), 255, pt::paved, 0, 0, 1, 768},
+      {236, shape("exp2"), shape("exp2"), 255, pt::paved, 0, 0, 1, 0},
+      {241, pt::carshape(0, 6), pt::carshape(0, 6), 255, pt::paved, 0, 0, 1, 0},
+      {243, pt::carshape(1, 4), pt::carshape(1, 4), 255, pt::paved, 0, 0, 1, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.code);
@@ -89,6 +162,36 @@ TEST(PieceTable, LanesCheckedByHand) {
       {109, 0, 2, 1, 5, 5, 0, 2, true},    {112, 0, 4, 3, 0, 5, 256, 3, true},
       {118, 0, 9, 6, 0, 1, 768, 29, false}, {146, 1, 4, 2, 0, 0, 256, 5, false},
       {197, 0, 3, 4, 0, 1, 768, 2, false},
+      {4, 0, 2, 1, 0, 0, 0, 2, false},  {9, 0, 4, 1, 0, 0, 256, 5, false},  {11, 0, 12, 4, 0, 0, 0, 17, false},
+      {13, 0, 6, 5, 0, 0, 256, 17, false},  {16, 0, 3, 2, 0, 0, 768, 5, false},  {21, 0, 12, 4, 0, 0, 0, 17, false},
+      {25, 0, 3, 4, 0, 0, 768, 2, false},  {28, 0, 1, 3, 0, 0, 512, 5, false},  {34, 0, 1, 2, 1, 1, 512, 2, false},
+      {35, 0, 3, 4, 1, 1, 768, 2, false},  {36, 0, 4, 3, 0, 1, 256, 2, false},  {39, 0, 1, 2, 0, 1, 512, 2, false},
+      {43, 0, 3, 4, 0, 3, 768, 2, false},  {45, 0, 4, 3, 0, 3, 256, 2, false},  {47, 0, 3, 4, 0, 2, 768, 2, false},
+      {48, 0, 1, 2, 3, 3, 512, 2, false},  {50, 0, 3, 4, 2, 2, 768, 2, false},  {52, 0, 8, 11, 2, 3, 768, 17, false},
+      {54, 0, 1, 9, 3, 3, 512, 17, false},  {57, 0, 3, 4, 0, 1, 768, 2, false},  {60, 0, 11, 5, 0, 0, 0, 17, false},
+      {61, 0, 6, 8, 0, 0, 256, 17, false},  {62, 0, 12, 1, 0, 0, 0, 17, false},  {65, 0, 4, 8, 0, 0, 256, 23, false},
+      {67, 0, 3, 4, 0, 0, 768, 2, false},  {69, 0, 3, 4, 4, 4, 768, 2, false},  {73, 0, 4, 3, 0, 4, 256, 2, false},
+      {74, 0, 1, 2, 0, 0, 512, 2, false},  {74, 1, 3, 4, 0, 0, 768, 2, false},  {76, 0, 3, 4, 0, 0, 768, 2, false},
+      {76, 1, 3, 2, 0, 0, 768, 5, false},  {78, 1, 4, 1, 0, 0, 256, 5, false},  {80, 0, 3, 4, 0, 0, 768, 2, false},
+      {80, 1, 3, 1, 0, 0, 768, 5, false},  {82, 1, 4, 2, 0, 0, 256, 5, false},  {84, 0, 3, 4, 4, 4, 768, 3, false},
+      {86, 0, 4, 8, 0, 0, 256, 13, false},  {87, 0, 12, 5, 0, 0, 0, 3, false},  {87, 1, 12, 4, 0, 0, 0, 17, false},
+      {89, 0, 1, 11, 0, 0, 512, 3, false},  {89, 1, 1, 9, 0, 0, 512, 17, false},  {91, 0, 11, 1, 0, 0, 0, 3, false},
+      {91, 1, 11, 8, 0, 0, 0, 17, false},  {92, 0, 9, 6, 0, 0, 768, 3, false},  {92, 1, 9, 1, 0, 0, 768, 17, false},
+      {94, 1, 4, 12, 0, 0, 256, 17, false},  {95, 0, 4, 3, 0, 1, 256, 2, false},  {98, 0, 1, 2, 0, 1, 512, 2, false},
+      {100, 0, 3, 4, 1, 1, 768, 2, false},  {102, 0, 3, 4, 1, 1, 768, 2, false},  {102, 1, 1, 2, 0, 0, 512, 2, false},
+      {105, 0, 8, 11, 1, 1, 768, 17, false},  {108, 0, 6, 5, 1, 1, 256, 17, false},  {110, 0, 3, 4, 5, 5, 768, 2, true},
+      {111, 0, 2, 1, 0, 5, 0, 3, true},  {113, 0, 1, 2, 0, 5, 512, 3, true},  {114, 0, 3, 4, 0, 5, 768, 3, true},
+      {115, 0, 2, 1, 0, 0, 0, 3, false},  {116, 0, 3, 4, 0, 0, 768, 3, false},  {117, 0, 11, 1, 0, 1, 0, 29, false},
+      {119, 0, 5, 12, 0, 1, 512, 29, false},  {120, 0, 4, 8, 0, 1, 256, 29, false},  {121, 0, 12, 5, 0, 1, 0, 29, false},
+      {122, 0, 8, 4, 0, 1, 768, 29, false},  {123, 0, 1, 11, 0, 1, 512, 29, false},  {124, 0, 6, 9, 0, 1, 256, 29, false},
+      {126, 1, 2, 4, 0, 0, 0, 5, false},  {131, 1, 3, 1, 0, 0, 768, 5, false},  {133, 0, 4, 3, 0, 0, 256, 2, false},
+      {134, 0, 2, 1, 0, 0, 0, 2, false},  {135, 0, 1, 2, 0, 0, 512, 2, false},  {136, 0, 4, 3, 0, 0, 256, 2, false},
+      {137, 0, 3, 4, 0, 0, 768, 2, false},  {140, 1, 3, 2, 0, 0, 768, 5, false},  {143, 1, 2, 3, 0, 0, 0, 5, false},
+      {148, 0, 1, 2, 0, 0, 512, 2, false},  {150, 0, 3, 4, 0, 0, 768, 2, false},  {179, 0, 1, 2, 0, 0, 512, 2, false},
+      {180, 0, 4, 3, 0, 0, 256, 2, false},  {181, 0, 3, 4, 0, 0, 768, 2, false},  {182, 0, 2, 1, 0, 0, 0, 2, false},
+      {183, 0, 3, 4, 0, 0, 768, 2, false},  {184, 0, 1, 2, 0, 0, 512, 2, false},  {185, 0, 4, 3, 0, 0, 256, 2, false},
+      {187, 0, 3, 4, 0, 0, 768, 2, false},  {193, 0, 4, 3, 0, 0, 256, 2, false},  {194, 0, 1, 2, 0, 1, 512, 2, false},
+      {195, 0, 4, 3, 0, 1, 256, 2, false},  {196, 0, 2, 1, 0, 1, 0, 2, false},
   };
   for (const lanerow& l : lanes) {
     SCOPED_TRACE(testing::Message() << l.code << " lane " << l.lane);
@@ -122,37 +225,130 @@ TEST(PieceTable, EveryLaneListCountsItsLanesAndEveryWaypointListExists) {
   }
 }
 
-TEST(PieceTable, GivenGatesAndPoints) {
-  auto same = [](pt::gate g, pt::waypoint a, pt::waypoint b) {
-    return g.a.x == a.x && g.a.y == a.y && g.a.z == a.z && g.b.x == b.x && g.b.y == b.y && g.b.z == b.z;
+// The waypoint list of a lane, or its list for driving B to A.
+uint16_t listof(int code, int lane, bool backwards) {
+  const pt::lanerecord& l = pt::lanes(pt::piece(code))[lane];
+  return backwards ? l.altwaypointlist : l.waypointlist;
+}
+
+bool same(pt::waypoint p, pt::waypoint q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+
+TEST(PieceTable, GivenGates) {
+  struct gaterow {
+    int code, lane;
+    bool backwards;
+    int index;
+    pt::waypoint a, b;
   };
-  uint16_t curve = pt::lanes(pt::piece(6))[0].waypointlist;
-  EXPECT_TRUE(same(pt::gates(curve)[0], {-133, -1, -412}, {99, -1, -351}));
-  EXPECT_TRUE(same(pt::gates(curve)[2], {-235, -1, -235}, {-65, -1, -65}));
-  EXPECT_TRUE(same(pt::gates(curve)[4], {-410, -1, -134}, {-347, -1, 98}));
-  uint16_t mirrored = pt::lanes(pt::piece(79))[1].waypointlist;
-  EXPECT_TRUE(same(pt::gates(mirrored)[0], {-99, -1, -351}, {133, -1, -412}));
-  uint16_t big = pt::lanes(pt::piece(10))[0].waypointlist;
-  EXPECT_TRUE(same(pt::gates(big)[8], {-23, -1, -23}, {147, -1, 147}));
-  EXPECT_TRUE(same(pt::gates(big)[16], {-894, -1, 386}, {-872, -1, 625}));
-  uint16_t loop = pt::lanes(pt::piece(64))[0].waypointlist;
-  EXPECT_TRUE(same(pt::gates(loop)[0], {-174, 0, -868}, {100, 0, -868}));
-  EXPECT_TRUE(same(pt::gates(loop)[11], {-200, 975, 0}, {200, 975, 0}));
-  EXPECT_TRUE(same(pt::gates(loop)[22], {-100, 0, 868}, {174, 0, 868}));
-  uint16_t climb = pt::lanes(pt::piece(117))[0].waypointlist;
-  EXPECT_TRUE(same(pt::gates(climb)[3], {-611, 19, 161}, {-379, 19, 100}));
-  EXPECT_TRUE(same(pt::gates(climb)[25], {-610, 437, -165}, {-378, 437, -102}));
-  uint16_t sbend = pt::lanes(pt::piece(60))[0].waypointlist;
-  EXPECT_TRUE(same(pt::gates(sbend)[8], {-85, -1, 85}, {85, -1, -85}));
-  uint16_t cork = pt::lanes(pt::piece(85))[0].waypointlist;
-  EXPECT_TRUE(same(pt::gates(cork)[6], {31, 235, 0}, {-31, 235, 0}));
-  uint16_t crossing = pt::lanes(pt::piece(101))[0].waypointlist;
-  pt::waypoint cp = pt::listpoint(crossing, pt::checkpointoffset);
-  EXPECT_EQ(cp.x, 120);
-  EXPECT_EQ(cp.y, 450);
-  EXPECT_EQ(cp.z, 200);
-  uint16_t water = pt::lanes(pt::piece(109))[0].altwaypointlist;
-  EXPECT_EQ(pt::listpoint(water, pt::signbtoa).x, -400);
+  const gaterow rows[] = {
+      {6, 0, false, 0, {-133, -1, -412}, {99, -1, -351}},
+      {6, 0, false, 2, {-235, -1, -235}, {-65, -1, -65}},
+      {6, 0, false, 4, {-410, -1, -134}, {-347, -1, 98}},
+      {79, 1, false, 0, {-99, -1, -351}, {133, -1, -412}},
+      {79, 1, false, 4, {347, -1, 98}, {410, -1, -134}},
+      {10, 0, false, 8, {-23, -1, -23}, {147, -1, 147}},
+      {10, 0, false, 16, {-894, -1, 386}, {-872, -1, 625}},
+      {10, 0, false, 0, {387, -1, -902}, {626, -1, -882}},
+      {91, 1, false, 0, {-626, -1, -882}, {-387, -1, -902}},
+      {91, 1, false, 16, {872, -1, 625}, {894, -1, 386}},
+      {64, 0, false, 0, {-174, 0, -868}, {100, 0, -868}},
+      {64, 0, false, 5, {-400, 0, 0}, {0, 0, 0}},
+      {64, 0, false, 11, {-200, 975, 0}, {200, 975, 0}},
+      {64, 0, false, 17, {0, 0, 0}, {400, 0, 0}},
+      {64, 0, false, 22, {-100, 0, 868}, {174, 0, 868}},
+      {117, 0, false, 0, {-632, 0, -846}, {-392, 0, -846}},
+      {117, 0, false, 3, {-611, 19, 161}, {-379, 19, 100}},
+      {117, 0, false, 25, {-610, 437, -165}, {-378, 437, -102}},
+      {117, 0, false, 28, {-632, 450, 846}, {-392, 450, 846}},
+      {121, 0, false, 0, {392, 0, -846}, {632, 0, -846}},
+      {121, 0, false, 3, {379, 19, 100}, {611, 19, 161}},
+      {61, 0, false, 0, {367, -1, -915}, {600, -1, -898}},
+      {61, 0, false, 8, {-85, -1, -85}, {85, -1, 85}},
+      {61, 0, false, 16, {-600, -1, 898}, {-367, -1, 915}},
+      {60, 0, false, 0, {-600, -1, -898}, {-367, -1, -915}},
+      {60, 0, false, 8, {-85, -1, 85}, {85, -1, -85}},
+      {60, 0, false, 16, {367, -1, 915}, {600, -1, 898}},
+      {85, 0, false, 0, {-31, 0, -898}, {31, 0, -898}},
+      {85, 0, false, 1, {31, 0, -749}, {84, 35, -749}},
+      {85, 0, false, 6, {31, 235, 0}, {-31, 235, 0}},
+      {85, 0, false, 12, {-31, 0, 898}, {31, 0, 898}},
+      {4, 0, false, 0, {-120, -1, -334}, {120, -1, -334}},
+      {1, 0, false, 0, {-120, -1, 128}, {120, -1, 128}},
+      {66, 0, false, 1, {-120, -1, 334}, {120, -1, 334}},
+      {70, 0, false, 0, {-84, -1, -334}, {84, -1, -334}},
+      {68, 0, false, 1, {-84, 35, 334}, {-115, 88, 334}},
+      {87, 0, false, 1, {392, -1, 0}, {632, -1, 0}},
+      {91, 0, false, 2, {-632, -1, 668}, {-392, -1, 668}},
+      {111, 0, false, 1, {0, -1, 168}, {312, -1, 168}},
+      {111, 0, true, 2, {-360, -1, 334}, {-120, -1, 334}},
+      {109, 0, false, 0, {120, -1, -334}, {360, -1, -334}},
+      {109, 0, true, 1, {-120, -1, 334}, {-360, -1, 334}},
+      {115, 0, false, 0, {-120, -1, -261}, {23, -1, -261}},
+      {115, 0, false, 2, {-23, -1, 261}, {120, -1, 261}},
+      {83, 0, false, 1, {-115, 88, 0}, {-115, 151, 0}},
+  };
+  for (const gaterow& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.code << " lane " << r.lane << " gate " << r.index);
+    auto gates = pt::gates(listof(r.code, r.lane, r.backwards));
+    ASSERT_GT(gates.size(), static_cast<size_t>(r.index));
+    EXPECT_TRUE(same(gates[r.index].a, r.a));
+    EXPECT_TRUE(same(gates[r.index].b, r.b));
+  }
+}
+
+TEST(PieceTable, CheckpointAndSignPoints) {
+  struct pointrow {
+    int code, lane;
+    bool backwards;
+    pt::waypoint checkpoint;
+    bool signs;  // the list stores sign points
+    pt::waypoint atob, btoa;
+  };
+  const pointrow rows[] = {
+      {4, 0, false, {200, 0, 0}, true, {200, 0, -334}, {-200, 0, 334}},
+      {1, 0, false, {200, 0, 0}, true, {200, 0, -334}, {-200, 0, 334}},
+      {66, 0, false, {120, 165, 0}, false, {}, {}},
+      {70, 0, false, {115, 180, 0}, true, {200, 0, -334}, {-200, 0, 334}},
+      {68, 0, false, {115, 180, 0}, true, {200, 0, -334}, {-200, 0, 334}},
+      {74, 0, false, {200, 0, 200}, true, {200, 0, -334}, {-200, 0, 334}},
+      {102, 1, false, {200, 0, 200}, true, {200, 0, -334}, {-200, 0, 334}},
+      {87, 0, false, {300, 0, 200}, true, {712, 0, -668}, {-312, 0, 668}},
+      {91, 0, false, {-300, 0, 200}, true, {-312, 0, -668}, {-712, 0, 668}},
+      {6, 0, false, {-200, 0, 200}, false, {}, {}},
+      {79, 1, false, {200, 0, 200}, false, {}, {}},
+      {10, 0, false, {300, 0, 200}, false, {}, {}},
+      {91, 1, false, {-300, 0, 200}, false, {}, {}},
+      {34, 0, false, {120, 450, 0}, true, {140, 450, -334}, {-140, 450, 334}},
+      {196, 0, false, {120, 450, 0}, true, {140, 450, -334}, {-140, 450, 334}},
+      {101, 0, false, {120, 450, 200}, true, {140, 450, -334}, {-140, 450, 334}},
+      {105, 0, false, {160, 450, 160}, false, {}, {}},
+      {61, 0, false, {125, 0, 125}, false, {}, {}},
+      {60, 0, false, {125, 0, -125}, false, {}, {}},
+      {36, 0, false, {120, 450, 500}, true, {140, 81, -334}, {-140, 375, 334}},
+      {190, 0, false, {120, 450, 500}, true, {140, 81, -334}, {-140, 375, 334}},
+      {64, 0, false, {480, 0, 0}, true, {200, 0, -668}, {-200, 0, 668}},
+      {85, 0, false, {480, 0, 0}, true, {200, 0, -668}, {-200, 0, 668}},
+      {48, 0, false, {-200, 0, 0}, true, {120, 130, -334}, {-140, 0, 334}},
+      {44, 0, false, {-200, 0, 0}, true, {120, 130, -334}, {-140, 0, 334}},
+      {40, 0, false, {200, 0, 0}, true, {140, 0, -334}, {-120, 123, 334}},
+      {52, 0, false, {-300, 0, -200}, false, {}, {}},
+      {117, 0, false, {0, 450, 0}, true, {392, 0, -846}, {632, 0, -846}},
+      {121, 0, false, {0, 450, 0}, true, {-72, -1, -334}, {168, -1, -334}},
+      {111, 0, false, {0, 0, 180}, true, {72, -1, -334}, {-168, -1, -334}},
+      {111, 0, true, {0, 0, 180}, true, {120, -1, -334}, {360, -1, -334}},
+      {109, 0, false, {400, 0, 0}, true, {400, 0, -334}, {400, 0, -334}},
+      {109, 0, true, {-400, 0, 0}, true, {-400, 0, -334}, {-400, 0, -334}},
+      {115, 0, false, {200, 0, 0}, true, {200, 0, -334}, {-200, 0, 334}},
+      {83, 0, false, {115, 180, 0}, true, {200, 0, -334}, {-200, 0, 334}},
+  };
+  for (const pointrow& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.code << " lane " << r.lane << (r.backwards ? " backwards" : ""));
+    uint16_t list = listof(r.code, r.lane, r.backwards);
+    EXPECT_TRUE(same(pt::listpoint(list, pt::checkpointoffset), r.checkpoint));
+    if (!r.signs) continue;
+    EXPECT_TRUE(same(pt::listpoint(list, pt::signatob), r.atob));
+    EXPECT_TRUE(same(pt::listpoint(list, pt::signbtoa), r.btoa));
+  }
 }
 
 TEST(PieceTable, SlopeForms) {
