@@ -137,6 +137,7 @@ void findstart(pc::farptr track) {
         tile = 4;
         pc::poke8(track + cellindex(column, row), tile);
       }
+      // The cars' codes would draw a car as a piece, and the opponent's shapes may not be loaded.
       if (tile == 2 || tile == 3) fail(inneredge, column, row);
       int16_t angle = startangle(tile);
       if (angle == none) continue;

@@ -88,6 +88,26 @@ TEST_F(TrackPath, AJumpOverOneEmptyCellIsLegalAndASignStandsBeforeTheCurve) {
   EXPECT_EQ(pc::peek8(pathtables.signmap + frontend::gamesetup::tileindex(6, 2)), nosign);
 }
 
+TEST_F(TrackPath, AWaterRoadDrivenBToATakesItsOwnListForCheckpointAndSign) {
+  // Down the right column: three roads, then down into the water at (2, 5),
+  // the water road at (2, 6) and out again at (2, 7), all driven B to A.
+  jumpcircuit();
+  lay({{1, 5, 4}, {1, 4, 4}, {1, 3, 4}, {1, 2, 4}, {2, 5, 113}, {2, 6, 109}, {2, 7, 111}});
+  ASSERT_EQ(buildtrackpath(), drivable);
+  ASSERT_EQ(summary().length, 16);
+  // Checkpoints at entries 0, 3, 6, 9, 12; entry 12 is the water road.
+  ASSERT_EQ(summary().checkpointcount, 5);
+  EXPECT_EQ(static_cast<int16_t>(pc::peek16(pathtables.checkpoints + 24)), 2048 + 512 - 400);
+  EXPECT_EQ(static_cast<int16_t>(pc::peek16(pathtables.checkpoints + 28)), 1024 * 23 + 512);
+  // The sign before the curve at (2, 8) stands by the ramp out of the water.
+  ASSERT_EQ(summary().signcount, 2);
+  EXPECT_EQ(static_cast<int16_t>(pc::peek16(pathtables.signs + 6)), 2048 + 512 + 360);
+  EXPECT_EQ(static_cast<int16_t>(pc::peek16(pathtables.signs + 8)), -1);
+  EXPECT_EQ(static_cast<int16_t>(pc::peek16(pathtables.signs + 10)), 1024 * 22 + 512 - 334);
+  EXPECT_EQ(pc::peek16(pathtables.signyaw + 2), 512);
+  EXPECT_EQ(pc::peek8(pathtables.signkind + 1), 1);
+}
+
 TEST_F(TrackPath, StoredRunTimeCodesBecomeRoads) {
   ring(1, 1);
   tile(2, 2, 186);
