@@ -87,10 +87,10 @@ TEST_F(BodyEvents, WhatTheCarRunsInto) {
     drive(c.speed, 80);
     EXPECT_EQ(+car.eventstate, c.event);
     if (c.event == rc::sink) {
-      EXPECT_EQ(car.roadspeed, 0);
+      EXPECT_EQ(+car.roadspeed, 0);
     }
     if (c.tile) {
-      EXPECT_LT(car.z + wheelz, 64 * centrez) << "stopped before it";
+      EXPECT_LT((car.z + wheelz), 64 * centrez) << "stopped before it";
     }
   }
 }
@@ -117,7 +117,7 @@ TEST_F(BodyEvents, ASlowCarScrapesABuildingsFace) {
   }
   EXPECT_EQ(+car.flags & 0x10, 0x10) << "the face was met";
   EXPECT_EQ(+car.eventstate, 0);
-  EXPECT_LT(car.wheelpoints[0].z, centrez - 200) << "pushed back off the face";
+  EXPECT_LT(+car.wheelpoints[0].z, centrez - 200) << "pushed back off the face";
 }
 
 TEST_F(BodyEvents, TheStartGatesPosts) {
@@ -131,9 +131,9 @@ TEST_F(BodyEvents, TheStartGatesPosts) {
     drive(6000, 60);
     EXPECT_EQ(+car.eventstate, event);
     if (event) {
-      EXPECT_LT(car.z, 64 * startz) << "held at the post";
+      EXPECT_LT(+car.z, 64 * startz) << "held at the post";
     } else {
-      EXPECT_GT(car.z, 64 * (startz + 130)) << "through the gate";
+      EXPECT_GT(+car.z, 64 * (startz + 130)) << "through the gate";
     }
   }
 }
@@ -150,9 +150,9 @@ TEST_F(BodyEvents, UnderAnElevatedDeck) {
     drive(0, 3);
     EXPECT_EQ(+car.eventstate, event);
     if (event) {
-      EXPECT_EQ(car.roadspeed, 0) << "the car stops at once";
+      EXPECT_EQ(+car.roadspeed, 0) << "the car stops at once";
     } else {
-      EXPECT_LT(car.y, y) << "it falls, not up onto the deck";
+      EXPECT_LT(+car.y, y) << "it falls, not up onto the deck";
     }
   }
 }
@@ -191,7 +191,7 @@ TEST_F(BodyEvents, ASignIsKnockedDownOnceAndTheCarDrivesOn) {
   place(64 * signx, 64 * 2 + 384, 64 * (signz - 300));
   drive(6000, 60);
   EXPECT_EQ(+car.eventstate, 0);
-  EXPECT_GT(car.z, 64 * (signz + 100)) << "past the sign";
+  EXPECT_GT(+car.z, 64 * (signz + 100)) << "past the sign";
   EXPECT_EQ(+sim().objecthit[0], 1);
   EXPECT_EQ(+sim().debrisactive, 1);
   EXPECT_EQ(std::count(sim().debrisowner, sim().debrisowner + race::debrispieces, 2), 8) << "the sign's eight pieces";

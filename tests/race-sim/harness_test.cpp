@@ -72,7 +72,7 @@ TEST_F(Harness, SampleRaceIsTheSameAfterEverySeek) {
     const race::carstate& car = race::simulation::state().player;
     EXPECT_TRUE(car.x != startx || car.z != startz) << "the car drove";
     if (opponent) {
-      EXPECT_NE(race::simulation::state().opponent.roadspeed, 0) << "the opponent drives on";
+      EXPECT_NE(+race::simulation::state().opponent.roadspeed, 0) << "the opponent drives on";
     }
     for (uint16_t t : {uint16_t(0), uint16_t(3), uint16_t(30 * rate), uint16_t(45 * rate), uint16_t(n - 1)}) {
       race::simulation::seekreplay(t);
@@ -104,9 +104,9 @@ TEST(DemoReplay, IsARaceToTheFinish) {
   EXPECT_EQ(+s.player.eventstate, race::collisions::finish);
   EXPECT_EQ(+s.endreason, race::collisions::finish);
   EXPECT_EQ(+s.player.laps, 1);
-  EXPECT_GT(s.stats.playerfinish, 0);
+  EXPECT_GT(+s.stats.playerfinish, 0);
   EXPECT_EQ(+s.opponent.eventstate, race::collisions::finish);
-  EXPECT_EQ(s.endcountdown, s.endcountdownlimit) << "the race is over at the last tick";
+  EXPECT_EQ(+s.endcountdown, +s.endcountdownlimit) << "the race is over at the last tick";
   uint16_t half = static_cast<uint16_t>(hashes.size() / 2);
   race::simulation::seekreplay(half);
   size_t from = race::simulation::state().stats.tick;
