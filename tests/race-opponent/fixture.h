@@ -18,6 +18,7 @@
 #include "race/piecetable.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
+#include "tests/support/pathtables.h"
 
 namespace opponenttest {
 
@@ -34,19 +35,7 @@ class PathFixture : public ::testing::Test {
     pc::fill(track, 0, sizeof(frontend::gamesetup::trackblock));
     pc::poke8(track + 900, 4);
     race::ground::settrack(track);
-    pc::farptr tables = engine::memory::reservebytes("paths", 16 * 1024);
-    uint16_t at = 0;
-    auto take = [&](uint16_t bytes) {
-      pc::farptr p = tables + at;
-      at = static_cast<uint16_t>(at + bytes);
-      return p;
-    };
-    paths.next = take(1802), paths.alternative = take(1802);
-    paths.checkpointheight = take(128), paths.checkpointspare = take(128), paths.signyaw = take(96);
-    paths.checkpoints = take(384), paths.signs = take(288);
-    paths.entrytile = take(901), paths.entrylane = take(901), paths.signmap = take(901);
-    paths.entrycolumn = take(901), paths.entryrow = take(901), paths.signkind = take(48);
-    race::trackpath::settables(paths);
+    paths = testsupport::reservepathtables();
     race::opponent::setroutetable(engine::memory::reservebytes("route", 2 * race::opponent::routewords));
     race::simulation::setratevalues(20);
     race::simulation::state() = race::simstate{};

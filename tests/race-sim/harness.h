@@ -19,6 +19,7 @@
 #include "race/replayfile.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
+#include "tests/support/pathtables.h"
 
 namespace raceharness {
 
@@ -29,23 +30,6 @@ inline pc::farptr reserve(const char* name, uint32_t bytes) {
   pc::farptr p = engine::memory::reservebytes(name, bytes);
   pc::fill(p, 0, bytes);
   return p;
-}
-
-inline void pathtables() {
-  pc::farptr tables = reserve("paths", 16 * 1024);
-  uint16_t at = 0;
-  auto take = [&](uint16_t bytes) {
-    pc::farptr p = tables + at;
-    at = static_cast<uint16_t>(at + bytes);
-    return p;
-  };
-  race::trackpath::pathtables t;
-  t.next = take(1802), t.alternative = take(1802);
-  t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
-  t.checkpoints = take(384), t.signs = take(288);
-  t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
-  t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
-  race::trackpath::settables(t);
 }
 
 inline std::string carfile(const char* id) {
@@ -61,7 +45,7 @@ inline std::string prepare(const char* name) {
   pc::farptr trakdata = reserve("trakdata", trakdatabytes);
   race::racetimer::setinputlog(trakdata + logoffset);
   race::ground::settrack(trakdata + trackoffset);
-  pathtables();
+  testsupport::reservepathtables();
   race::setdragtables(reserve("drag0", 128), reserve("drag1", 128));
   race::opponent::setroutetable(reserve("route", 2 * race::opponent::routewords));
   race::simulation::setsnapshotblock(reserve("cvx", race::simulation::snapshotblockbytes));

@@ -15,6 +15,7 @@
 #include "race/racetimer.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
+#include "tests/support/pathtables.h"
 
 namespace racesim {
 
@@ -31,7 +32,7 @@ struct racesetup {
     lay(1, 0, 6), lay(2, 0, 7), lay(2, length, 9), lay(1, length, 8), lay(1, length - 1, 1);
     for (int q = 1; q < length - 1; ++q) lay(1, q, 4);
     for (int q = 1; q < length; ++q) lay(2, q, 4);
-    pathtables();
+    testsupport::reservepathtables();
     race::trackpath::buildtrackpath();
     surfaces();
     makecar(race::car(race::playercar), reserve("drag1", 128));
@@ -80,22 +81,6 @@ struct racesetup {
   }
   void lay(int column, int row, uint8_t code) {
     pc::poke8(track + frontend::gamesetup::tileindex(row, column), code);
-  }
-  static void pathtables() {
-    pc::farptr tables = reserve("paths", 16 * 1024);
-    uint16_t at = 0;
-    auto take = [&](uint16_t bytes) {
-      pc::farptr p = tables + at;
-      at = static_cast<uint16_t>(at + bytes);
-      return p;
-    };
-    race::trackpath::pathtables t;
-    t.next = take(1802), t.alternative = take(1802);
-    t.checkpointheight = take(128), t.checkpointspare = take(128), t.signyaw = take(96);
-    t.checkpoints = take(384), t.signs = take(288);
-    t.entrytile = take(901), t.entrylane = take(901), t.signmap = take(901);
-    t.entrycolumn = take(901), t.entryrow = take(901), t.signkind = take(48);
-    race::trackpath::settables(t);
   }
   // Planes 0 to 3 flat, the rest and every wall empty.
   static void surfaces() {
