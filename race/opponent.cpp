@@ -161,7 +161,7 @@ vector3 turned(const fm::matrix3& m, int16_t x, int16_t y, int16_t z) {
   return out;
 }
 
-// Step 4: the gate's middle, or beside it when the player is close ahead.
+// The gate's middle, or beside it when the player is close ahead.
 void aim(simstate& sim, const fm::matrix3& m, bool intro, int16_t target[3]) {
   const carstate& car = sim.opponent;
   const carstate& player = sim.player;
@@ -208,7 +208,7 @@ void steer(simstate& sim, const fm::matrix3& m, bool retry, bool intro) {
   car.steering = s16(car.steering + std::clamp<int16_t>(s16(a - car.steering), s16(-s), s));
 }
 
-// Step 6: throttle, brake or neither.
+// Throttle, brake or neither.
 uint8_t controls(simstate& sim, bool intro) {
   carstate& car = sim.opponent;
   int32_t f = simulation::tickrate() == 10 ? 2 : 1;

@@ -87,7 +87,7 @@ uint16_t listof(const pt::lanerecord& l, uint8_t direction) {
   return direction == 1 && l.altwaypointlist != 0 ? l.altwaypointlist : l.waypointlist;
 }
 
-// Step 2: terrain edge classes must agree between neighbours.
+// Terrain edge classes must agree between neighbours.
 struct edges {
   uint8_t left, right, top, bottom;
 };
@@ -122,7 +122,7 @@ int16_t startangle(uint8_t tile) {
   }
 }
 
-// Step 3, with the checks that keep the later steps inside their tables.
+// Finds the start piece, with the checks that keep the walk inside its tables.
 void findstart(pc::farptr track) {
   bool found = false;
   for (int row = 0; row < gridsize; ++row) {
@@ -152,7 +152,7 @@ void findstart(pc::farptr track) {
   if (!found) fail(nostart, 0, 0);
 }
 
-// Step 5a: the side through which the walk enters a cell, 0 for none.
+// The side through which the walk enters a cell, 0 for none.
 uint8_t entryside(uint8_t tile, int16_t heading) {
   int h = (heading >> 8) & 3;
   static constexpr uint8_t ordinary[4] = {2, 4, 1, 3};
@@ -177,7 +177,7 @@ void advance(int& column, int& row, int16_t heading, int n) {
   }
 }
 
-// Step 5d's move through an exit side.
+// The move to the next cell through an exit side.
 void leave(walker& w, uint8_t side) {
   struct move {
     int8_t columns, rows;
@@ -247,7 +247,7 @@ void placesign(const walker& w, const pt::lanerecord& current, uint8_t direction
   state.info.signcount = s16(n + 1);
 }
 
-// Step 5d: records the lane as a new entry and moves on through its exit.
+// Records the lane as a new entry and moves on through its exit.
 void follow(walker& w, const lanechoice& c) {
   if (w.jumps > 1) fail(longjump, w.column, w.row);
   w.jumps = 0;
@@ -317,7 +317,7 @@ int matchlanes(walker& w, lanechoice choices[2], int& count) {
   return matched;
 }
 
-// Step 5c: a jump over an empty cell; false when the walk cannot jump.
+// A jump over an empty cell; false when the walk cannot jump.
 bool jump(walker& w) {
   if (!ingrid(w.column, w.row) || w.level != pt::elevatedlevel || w.jumps >= 2) return false;
   if (w.plain < 2) fail(shortrunup, w.column, w.row);
