@@ -34,6 +34,16 @@ std::vector<std::string> idsof(const std::string& carlist) {
   return ids;
 }
 
+// The group's index, or -1 once the user has been told there is none.
+int knowngroup(const std::string& name) {
+  int index = findgroup(name);
+  if (index < 0) {
+    printline("Group not found: " + name);
+    printline("");
+  }
+  return index;
+}
+
 bool usage(const arguments& args, size_t wanted, const std::string& line) {
   if (args.size() == wanted) return false;
   printline(line);
@@ -158,12 +168,8 @@ void groups(const arguments&) {
 void group(const arguments& args) {
   if (usage(args, 1, "Please specify a group name")) return;
   std::string g = withouthash(args[0]);
-  int index = findgroup(g);
-  if (index < 0) {
-    printline("Group not found: " + g);
-    printline("");
-    return;
-  }
+  int index = knowngroup(g);
+  if (index < 0) return;
   size_t found = 0;
   for (const std::string& part : splitcommas(config().grouplist[index].cars)) {
     std::string entry = lower(trim(part));
@@ -232,12 +238,8 @@ std::string without(const std::string& list, const std::string& id) {
 void removefrom(const arguments& args) {
   if (usage(args, 2, "Use: removefrom/rf <group> <carid>")) return;
   const std::string& g = args[0];
-  int index = findgroup(g);
-  if (index < 0) {
-    printline("Group not found: " + g);
-    printline("");
-    return;
-  }
+  int index = knowngroup(g);
+  if (index < 0) return;
   for (const std::string& id : idsof(args[1])) {
     std::string& list = config().grouplist[index].cars;
     if (id.size() != idlength) {
@@ -260,14 +262,11 @@ void removefrom(const arguments& args) {
 void delgroup(const arguments& args) {
   if (usage(args, 1, "Use: delgroup|rmgroup <group>")) return;
   std::string g = withouthash(args[0]);
-  int index = findgroup(g);
-  if (index < 0) {
-    printline("Group not found: " + g);
-  } else {
-    config().grouplist.erase(config().grouplist.begin() + index);
-    saveconfig();
-    printline("Removed group " + g);
-  }
+  int index = knowngroup(g);
+  if (index < 0) return;
+  config().grouplist.erase(config().grouplist.begin() + index);
+  saveconfig();
+  printline("Removed group " + g);
   printline("");
 }
 
@@ -303,12 +302,8 @@ void sweep(std::vector<carentry>& cars, const std::string& list, bool members, c
 void only(const arguments& args) {
   if (usage(args, 1, "Use: only <group>")) return;
   std::string g = withouthash(args[0]);
-  int index = findgroup(g);
-  if (index < 0) {
-    printline("Group not found: " + g);
-    printline("");
-    return;
-  }
+  int index = knowngroup(g);
+  if (index < 0) return;
   std::string list = lower(config().grouplist[index].cars);
   sweep(gamecars(), list, false, "park");
   sweep(garagecars(), list, true, "bring");
