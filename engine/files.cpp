@@ -9,6 +9,7 @@
 #include "engine/memory.h"
 #include "engine/packedfile.h"
 #include "platform/cpu.h"
+#include "platform/dos.h"
 
 namespace engine::files {
 namespace {
@@ -27,8 +28,6 @@ constexpr size_t findbufferbytes = 100;
 constexpr size_t finddirectorylimit = 87;
 constexpr uint8_t openreadonly = 0;
 constexpr uint8_t openwriteonly = 1;
-constexpr uint16_t filenotfound = 2;
-constexpr uint16_t pathnotfound = 3;
 constexpr uint16_t shortwrite = 1;
 
 struct filesstate {
@@ -59,7 +58,7 @@ bool putname(pc::farptr at, const char* name) {
 }
 
 reply namecall(uint8_t function, uint8_t al, const char* name, uint16_t cx = 0) {
-  if (!putname(namearea, name)) return {pathnotfound};
+  if (!putname(namearea, name)) return {pc::doserror::pathnotfound};
   pc::regs r;
   r.ah = function;
   r.al = al;
@@ -74,8 +73,8 @@ reply createfile(const char* name) { return namecall(0x3C, 0, name); }
 reply deletefile(const char* name) { return namecall(0x41, 0, name); }
 
 reply renamefile(const char* from, const char* to) {
-  if (!putname(secondnamearea, to)) return {pathnotfound};
-  if (!putname(namearea, from)) return {pathnotfound};
+  if (!putname(secondnamearea, to)) return {pc::doserror::pathnotfound};
+  if (!putname(namearea, from)) return {pc::doserror::pathnotfound};
   pc::regs r;
   r.ah = 0x56;
   r.ds = namearea.seg;
@@ -287,7 +286,7 @@ uint16_t savefile(const char* name, pc::farptr data, uint32_t length) {
   // refused as creating it would be.
   const reply probe = namecall(0x3D, openwriteonly, name);
   if (!probe.error) closefile(probe.ax);
-  else if (probe.error != filenotfound) return probe.error;
+  else if (probe.error != pc::doserror::filenotfound) return probe.error;
   const std::string temporary = withextension(name, ".$$$", ".$$T");
   const reply created = createfile(temporary.c_str());
   if (created.error) return created.error;
