@@ -33,4 +33,7 @@ void putle32(bytes& b, uint32_t v);
 // Ends the generator with a message naming the source and line.
 [[noreturn]] void fail(const std::string& message);
 
+// The whole number at the start of `value`; fails naming `where` if none.
+int number(const std::string& value, const std::string& where);
+
 }  // namespace datagen

@@ -23,14 +23,6 @@ uint8_t glyphcode(const std::string& name, const std::string& where) {
   return static_cast<uint8_t>(name[0]);
 }
 
-int number(const std::string& value, const std::string& where) {
-  try {
-    return std::stoi(value);
-  } catch (const std::exception&) {
-    fail(where + ": a number expected, not \"" + value + "\"");
-  }
-}
-
 fontsource parse(const std::filesystem::path& path) {
   std::istringstream in(readtext(path));
   fontsource f;

@@ -58,6 +58,14 @@ void putle32(bytes& b, uint32_t v) {
 
 void fail(const std::string& message) { throw std::runtime_error(message); }
 
+int number(const std::string& value, const std::string& where) {
+  try {
+    return std::stoi(value);
+  } catch (const std::exception&) {
+    fail(where + ": a number expected, not \"" + value + "\"");
+  }
+}
+
 }  // namespace datagen
 
 int main(int argc, char** argv) {

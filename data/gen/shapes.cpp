@@ -52,14 +52,6 @@ bytes shapeitem(const picture& p, bool stored) {
   return out;
 }
 
-int number(const std::string& v, const std::string& where) {
-  try {
-    return std::stoi(v);
-  } catch (const std::exception&) {
-    fail(where + ": a number expected, not \"" + v + "\"");
-  }
-}
-
 // "colour i r g b" and "ramp first last r g b r g b" lines.
 bytes readpalette(const std::filesystem::path& path) {
   bytes rgb(768, 0);
