@@ -73,11 +73,6 @@ carsource readsource(const std::filesystem::path& path) {
   return s;
 }
 
-void put16(bytes& b, size_t at, int v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
 void check(const carsource& s, bool ok, const std::string& what) {
   if (!ok) fail(s.path.string() + ": " + what);
 }
@@ -109,9 +104,9 @@ std::vector<uint8_t> torquetable(const carsource& s) {
 // Needle end points on an arc from 225 degrees (lowest) clockwise to -45.
 void needle(bytes& b, size_t pivotat, size_t pairsat, int pairs, const std::vector<int>& n) {
   int x = n[0], y = n[1], radius = n[2], length = n[3];
-  put16(b, pivotat, x);
-  put16(b, pivotat + 2, y);
-  put16(b, pivotat + 4, length);
+  setle16(b, pivotat, x);
+  setle16(b, pivotat + 2, y);
+  setle16(b, pivotat + 4, length);
   for (int i = 0; i < pairs; ++i) {
     double a = pi / 180 * (225 - 270.0 * std::min(i, length - 1) / (length - 1));
     b[pairsat + 2 * i] = static_cast<uint8_t>(std::lround(x + radius * std::cos(a)));
@@ -126,26 +121,26 @@ bytes simd(const carsource& s) {
   const std::vector<int> speeds = s.numbers("enginespeeds", 4);
   check(s, speeds[0] < speeds[1] && speeds[1] < speeds[2] && speeds[2] < speeds[3] && speeds[3] < 128 * torqueentries,
         "engine speeds rise to below the torque table's end");
-  put16(b, 0, gears);
-  put16(b, 2, s.number("mass"));
-  put16(b, 4, s.number("brake"));
-  for (int i = 0; i < 4; ++i) put16(b, 6 + 2 * i, speeds[i]);
+  setle16(b, 0, gears);
+  setle16(b, 2, s.number("mass"));
+  setle16(b, 4, s.number("brake"));
+  for (int i = 0; i < 4; ++i) setle16(b, 6 + 2 * i, speeds[i]);
   const std::vector<int> ratios = s.numbers("ratios", 7);
-  for (int i = 0; i < 7; ++i) put16(b, 14 + 2 * i, ratios[i]);
+  for (int i = 0; i < 7; ++i) setle16(b, 14 + 2 * i, ratios[i]);
   const std::vector<int> knobs = s.numbers("knobs", 14);
-  for (int i = 0; i < 14; ++i) put16(b, 28 + 2 * i, knobs[i]);
-  put16(b, 56, s.number("drag"));
+  for (int i = 0; i < 14; ++i) setle16(b, 28 + 2 * i, knobs[i]);
+  setle16(b, 56, s.number("drag"));
   b[58] = static_cast<uint8_t>(s.number("launch"));
   std::vector<uint8_t> torque = torquetable(s);
   std::copy(torque.begin(), torque.end(), b.begin() + 59);
-  put16(b, 164, s.number("gripfactor") & 0x7fff);
+  setle16(b, 164, s.number("gripfactor") & 0x7fff);
   const std::vector<int> grip = s.numbers("grip", 6);
-  for (int i = 0; i < 6; ++i) put16(b, 180 + 2 * i, grip[i]);
+  for (int i = 0; i < 6; ++i) setle16(b, 180 + 2 * i, grip[i]);
   const std::vector<int> box = s.numbers("box", 4);
-  for (int i = 0; i < 4; ++i) put16(b, 200 + 2 * i, box[i]);
-  put16(b, 208, s.number("eye"));
+  for (int i = 0; i < 4; ++i) setle16(b, 200 + 2 * i, box[i]);
+  setle16(b, 208, s.number("eye"));
   const std::vector<int> wheels = s.numbers("wheels", 12);
-  for (int i = 0; i < 12; ++i) put16(b, 210 + 2 * i, wheels[i]);
+  for (int i = 0; i < 12; ++i) setle16(b, 210 + 2 * i, wheels[i]);
   const std::vector<int> rim = s.numbers("steering", 3);
   for (int i = 0; i < markerpairs; ++i) {
     double a = pi / 180 * (-90 + 6 * i);  // from the left of the rim over the top to its right

@@ -29,6 +29,8 @@ void writefile(const context& c, const std::string& name, const bytes& data);
 
 void putle16(bytes& b, uint16_t v);
 void putle32(bytes& b, uint32_t v);
+// Overwrites the two bytes at `at`.
+void setle16(bytes& b, size_t at, uint16_t v);
 
 // Ends the generator with a message naming the source and line.
 [[noreturn]] void fail(const std::string& message);

@@ -118,10 +118,7 @@ bytes fontfile(const fontsource& f) {
     if (!at.count(other)) fail(f.file + ": glyph alias of a glyph that is not drawn");
     at[code] = at[other];
   }
-  for (const auto& [code, offset] : at) {
-    out[table + 2 * code] = static_cast<uint8_t>(offset);
-    out[table + 2 * code + 1] = static_cast<uint8_t>(offset >> 8);
-  }
+  for (const auto& [code, offset] : at) setle16(out, table + 2 * code, offset);
   return out;
 }
 

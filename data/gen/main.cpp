@@ -51,6 +51,11 @@ void putle16(bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
+void setle16(bytes& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
 void putle32(bytes& b, uint32_t v) {
   putle16(b, static_cast<uint16_t>(v));
   putle16(b, static_cast<uint16_t>(v >> 16));
