@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/main.h"
 #include "race/replayfile.h"
 #include "tests/race-sim/racesetup.h"
 
@@ -28,8 +29,8 @@ struct world {
     options.gamedir = folder;
     options.mirrortext = false;
     race = std::make_unique<racesim::racesetup>(options);
-    pc::farptr trakdata = engine::memory::reservebytes("trakdata", 27635);
-    race::racetimer::setinputlog(trakdata + 9118);
+    pc::farptr trakdata = engine::memory::reservebytes("trakdata", frontend::startup::trakdatabytes);
+    race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(frontend::startup::trakdatablock, inputlog)));
     race::ground::settrack(race::replayfile::replayheader() + static_cast<int32_t>(race::replayfile::headerbytes));
   }
   ~world() {

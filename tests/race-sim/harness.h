@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/memory.h"
 #include "engine/texts.h"
 #include "frontend/gamesetup.h"
+#include "frontend/main.h"
 #include "race/cardata.h"
 #include "race/ground.h"
 #include "race/opponent.h"
@@ -22,9 +24,6 @@
 #include "tests/support/pathtables.h"
 
 namespace raceharness {
-
-constexpr uint32_t trakdatabytes = 27635;
-constexpr int32_t trackoffset = 7316, logoffset = 9118;
 
 inline pc::farptr reserve(const char* name, uint32_t bytes) {
   pc::farptr p = engine::memory::reservebytes(name, bytes);
@@ -42,9 +41,10 @@ inline std::string carfile(const char* id) {
 // needs, and resets the race as a replay: "" or what went wrong.
 inline std::string prepare(const char* name) {
   engine::memory::initmemory();
-  pc::farptr trakdata = reserve("trakdata", trakdatabytes);
-  race::racetimer::setinputlog(trakdata + logoffset);
-  race::ground::settrack(trakdata + trackoffset);
+  using frontend::startup::trakdatablock;
+  pc::farptr trakdata = reserve("trakdata", frontend::startup::trakdatabytes);
+  race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(trakdatablock, inputlog)));
+  race::ground::settrack(trakdata + static_cast<int32_t>(offsetof(trakdatablock, tiles)));
   testsupport::reservepathtables();
   race::setdragtables(reserve("drag0", 128), reserve("drag1", 128));
   race::opponent::setroutetable(reserve("route", 2 * race::opponent::routewords));

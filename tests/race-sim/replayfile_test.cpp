@@ -10,6 +10,7 @@
 
 #include "engine/memory.h"
 #include "frontend/gamesetup.h"
+#include "frontend/main.h"
 #include "race/racetimer.h"
 #include "tests/engine-files/fixture.h"
 
@@ -105,14 +106,15 @@ namespace {
 class ReplayFiles : public filestest::GameFolder {
  protected:
   ReplayFiles() {
-    trakdata = engine::memory::reservebytes("trakdata", 27635);
-    race::racetimer::setinputlog(trakdata + 9118);
+    pc::farptr trakdata = engine::memory::reservebytes("trakdata", frontend::startup::trakdatabytes);
+    race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(frontend::startup::trakdatablock, inputlog)));
+    replayarea = trakdata + static_cast<int32_t>(offsetof(frontend::startup::trakdatablock, replayheader));
   }
   std::vector<uint8_t> area() const {
-    auto b = pc::bytes(trakdata + 7290, maxfilebytes);
+    auto b = pc::bytes(replayarea, maxfilebytes);
     return {b.begin(), b.end()};
   }
-  pc::farptr trakdata;
+  pc::farptr replayarea;
 };
 
 TEST_F(ReplayFiles, SaveWritesTheRecordedTicksAndLoadBringsThemBack) {
@@ -120,13 +122,13 @@ TEST_F(ReplayFiles, SaveWritesTheRecordedTicksAndLoadBringsThemBack) {
     auto image = samplereplay(321);
     image[22] = rate;
     image[6] = 3;
-    pc::write(trakdata + 7290, image.data(), static_cast<uint32_t>(image.size()));
+    pc::write(replayarea, image.data(), static_cast<uint32_t>(image.size()));
     auto& setup = frontend::gamesetup::currentsetup();
-    pc::read(trakdata + 7290, &setup, headerbytes);
+    pc::read(replayarea, &setup, headerbytes);
     ASSERT_EQ(savereplay("race.rpl"), 0);
     EXPECT_EQ(get("race.rpl"), image) << "n + 1828 bytes, setup first";
     setup = {};
-    pc::fill(trakdata + 7290, 0, maxfilebytes);
+    pc::fill(replayarea, 0, maxfilebytes);
     ASSERT_EQ(loadreplay(nullptr, "race"), 0);
     EXPECT_EQ(setup.tickcount, 321);
     EXPECT_EQ(setup.tickrate, rate) << "the replay keeps the rate it was recorded at";
