@@ -163,11 +163,7 @@ bytes text(const std::string& s) {
 }
 
 void writecars(const context& c) {
-  std::vector<std::filesystem::path> sources;
-  for (const auto& entry : std::filesystem::directory_iterator(c.sources / "cars"))
-    if (entry.path().extension() == ".txt") sources.push_back(entry.path());
-  std::sort(sources.begin(), sources.end());
-  for (const auto& path : sources) {
+  for (const auto& path : textsources(c.sources / "cars")) {
     carsource s = readsource(path);
     std::string id = s.text("id");
     check(s, id.size() == 4, "a car id has four characters");

@@ -26,6 +26,8 @@ struct writer {
 bytes readfile(const std::filesystem::path& path);
 std::string readtext(const std::filesystem::path& path);
 void writefile(const context& c, const std::string& name, const bytes& data);
+// The ".txt" files of a folder, sorted by name.
+std::vector<std::filesystem::path> textsources(const std::filesystem::path& folder);
 
 void putle16(bytes& b, uint16_t v);
 void putle32(bytes& b, uint32_t v);

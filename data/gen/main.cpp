@@ -46,6 +46,14 @@ void writefile(const context& c, const std::string& name, const bytes& data) {
   if (!out) fail("cannot write " + path.string());
 }
 
+std::vector<std::filesystem::path> textsources(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> sources;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".txt") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
 void putle16(bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));
   b.push_back(static_cast<uint8_t>(v >> 8));

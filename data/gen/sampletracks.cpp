@@ -158,11 +158,7 @@ bytes trackblock(const source& s, const grids& g) {
 }
 
 void writesampletracks(const context& c) {
-  std::vector<std::filesystem::path> sources;
-  for (const auto& entry : std::filesystem::directory_iterator(c.sources / "track"))
-    if (entry.path().extension() == ".txt") sources.push_back(entry.path());
-  std::sort(sources.begin(), sources.end());
-  for (const auto& path : sources) {
+  for (const auto& path : textsources(c.sources / "track")) {
     source s = readsource(path);
     std::string name = path.stem().string();
     std::transform(name.begin(), name.end(), name.begin(), ::toupper);
