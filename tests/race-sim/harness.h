@@ -22,14 +22,9 @@
 #include "race/simulation.h"
 #include "race/trackpath.h"
 #include "tests/support/pathtables.h"
+#include "tests/support/reserve.h"
 
 namespace raceharness {
-
-inline pc::farptr reserve(const char* name, uint32_t bytes) {
-  pc::farptr p = engine::memory::reservebytes(name, bytes);
-  pc::fill(p, 0, bytes);
-  return p;
-}
 
 inline std::string carfile(const char* id) {
   std::string name = "car";
@@ -40,15 +35,16 @@ inline std::string carfile(const char* id) {
 // Loads the replay `name` of the machine's DOS folder and everything its race
 // needs, and resets the race as a replay: "" or what went wrong.
 inline std::string prepare(const char* name) {
+  using testsupport::reservecleared;
   engine::memory::initmemory();
   using frontend::startup::trakdatablock;
-  pc::farptr trakdata = reserve("trakdata", frontend::startup::trakdatabytes);
+  pc::farptr trakdata = reservecleared("trakdata", frontend::startup::trakdatabytes);
   race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(trakdatablock, inputlog)));
   race::ground::settrack(trakdata + static_cast<int32_t>(offsetof(trakdatablock, tiles)));
   testsupport::reservepathtables();
-  race::setdragtables(reserve("drag0", 128), reserve("drag1", 128));
-  race::opponent::setroutetable(reserve("route", 2 * race::opponent::routewords));
-  race::simulation::setsnapshotblock(reserve("cvx", race::simulation::snapshotblockbytes));
+  race::setdragtables(reservecleared("drag0", 128), reservecleared("drag1", 128));
+  race::opponent::setroutetable(reservecleared("route", 2 * race::opponent::routewords));
+  race::simulation::setsnapshotblock(reservecleared("cvx", race::simulation::snapshotblockbytes));
   if (race::replayfile::loadreplay(nullptr, name) != 0) return race::replayfile::replayrefusal();
   if (uint16_t error = race::trackpath::buildtrackpath()) return "TRACK PATH ERROR " + std::to_string(error);
   race::ground::loadsurfaces(engine::texts::openresource("game"));

@@ -16,6 +16,7 @@
 #include "race/simulation.h"
 #include "race/trackpath.h"
 #include "tests/support/pathtables.h"
+#include "tests/support/reserve.h"
 
 namespace racesim {
 
@@ -26,7 +27,7 @@ struct racesetup {
   // A ring of `length` rows: start at column 1, up column 1, down column 2.
   explicit racesetup(const pc::machineoptions& options = {}, int length = 8) : machine(options) {
     engine::memory::initmemory();
-    track = reserve("track", sizeof(frontend::gamesetup::trackblock));
+    track = testsupport::reservecleared("track", sizeof(frontend::gamesetup::trackblock));
     pc::poke8(track + 900, 4);
     race::ground::settrack(track);
     lay(1, 0, 6), lay(2, 0, 7), lay(2, length, 9), lay(1, length, 8), lay(1, length - 1, 1);
@@ -35,17 +36,17 @@ struct racesetup {
     testsupport::reservepathtables();
     race::trackpath::buildtrackpath();
     surfaces();
-    makecar(race::car(race::playercar), reserve("drag1", 128));
-    makecar(race::car(race::opponentcar), reserve("drag2", 128));
-    race::opponent::setroutetable(reserve("route", 2 * race::opponent::routewords));
+    makecar(race::car(race::playercar), testsupport::reservecleared("drag1", 128));
+    makecar(race::car(race::opponentcar), testsupport::reservecleared("drag2", 128));
+    race::opponent::setroutetable(testsupport::reservecleared("route", 2 * race::opponent::routewords));
     uint8_t cost[race::opponent::costbytes];
     for (auto& c : cost) c = 1;
     race::opponent::computeroute(cost);
     uint8_t speeds[race::opponent::speedtablebytes];
     for (auto& s : speeds) s = 160;
     race::opponent::setspeedtable(speeds);
-    race::simulation::setsnapshotblock(reserve("cvx", race::simulation::snapshotblockbytes));
-    log = reserve("log", race::racetimer::logcapacity);
+    race::simulation::setsnapshotblock(testsupport::reservecleared("cvx", race::simulation::snapshotblockbytes));
+    log = testsupport::reservecleared("log", race::racetimer::logcapacity);
     race::racetimer::setinputlog(log);
   }
 
@@ -74,22 +75,18 @@ struct racesetup {
   }
 
  private:
-  static pc::farptr reserve(const char* name, uint32_t bytes) {
-    pc::farptr p = engine::memory::reservebytes(name, bytes);
-    pc::fill(p, 0, bytes);
-    return p;
-  }
   void lay(int column, int row, uint8_t code) {
     pc::poke8(track + frontend::gamesetup::tileindex(row, column), code);
   }
   // Planes 0 to 3 flat, the rest and every wall empty.
   static void surfaces() {
-    using race::ground::planrecord;
-    pc::farptr plans = reserve("plan", race::ground::planrecords * sizeof(planrecord));
+    using race::ground::planrecord, race::ground::wallrecord;
+    pc::farptr plans = testsupport::reservecleared("plan", race::ground::planrecords * sizeof(planrecord));
     planrecord flat{};
     flat.orientation = {{engine::fixmath::one, 0, 0, 0, engine::fixmath::one, 0, 0, 0, engine::fixmath::one}};
     for (int i = 0; i < 4; ++i) pc::write(plans + i * static_cast<int32_t>(sizeof flat), &flat, sizeof flat);
-    race::ground::setsurfaces(plans, reserve("wall", race::ground::wallrecords * sizeof(race::ground::wallrecord)));
+    pc::farptr walls = testsupport::reservecleared("wall", race::ground::wallrecords * sizeof(wallrecord));
+    race::ground::setsurfaces(plans, walls);
   }
   static void makecar(race::cardata& d, pc::farptr drag) {
     d = {};

@@ -20,8 +20,7 @@ class TrackFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::memory::initmemory();
-    track = engine::memory::reservebytes("track", sizeof(frontend::gamesetup::trackblock));
-    pc::fill(track, 0, sizeof(frontend::gamesetup::trackblock));
+    track = testsupport::reservecleared("track", sizeof(frontend::gamesetup::trackblock));
     pc::poke8(track + 900, 4);
     race::ground::settrack(track);
     pathtables = testsupport::reservepathtables();

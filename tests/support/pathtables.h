@@ -7,14 +7,14 @@
 #include "engine/memory.h"
 #include "platform/memory.h"
 #include "race/trackpath.h"
+#include "tests/support/reserve.h"
 
 namespace testsupport {
 
 constexpr uint16_t pathtablebytes = 16 * 1024;
 
 inline race::trackpath::pathtables reservepathtables() {
-  pc::farptr block = engine::memory::reservebytes("paths", pathtablebytes);
-  pc::fill(block, 0, pathtablebytes);
+  pc::farptr block = reservecleared("paths", pathtablebytes);
   uint16_t at = 0;
   auto take = [&](uint16_t bytes) {
     pc::farptr p = block + at;
