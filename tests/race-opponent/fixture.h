@@ -19,6 +19,7 @@
 #include "race/simulation.h"
 #include "race/trackpath.h"
 #include "tests/support/pathtables.h"
+#include "tests/support/tracklayout.h"
 
 namespace opponenttest {
 
@@ -31,9 +32,7 @@ class PathFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::memory::initmemory();
-    track = testsupport::reservecleared("track", sizeof(frontend::gamesetup::trackblock));
-    pc::poke8(track + 900, 4);
-    race::ground::settrack(track);
+    track = testsupport::reservetrack();
     paths = testsupport::reservepathtables();
     race::opponent::setroutetable(engine::memory::reservebytes("route", 2 * race::opponent::routewords));
     race::simulation::setratevalues(20);
@@ -41,20 +40,9 @@ class PathFixture : public ::testing::Test {
     frontend::gamesetup::currentsetup().opponent = 0;
   }
 
-  void piece(int column, int row, uint8_t code) {
-    namespace pt = race::piecetable;
-    tile(column, row, code);
-    uint8_t cells = pt::piece(code).cells;
-    if (cells & pt::tworows) tile(column, row + 1, pt::fillerbelow);
-    if (cells & pt::twocolumns) tile(column + 1, row, pt::fillerright);
-    if (cells == 3) tile(column + 1, row + 1, pt::fillerdiagonal);
-  }
-  void tile(int column, int row, uint8_t code) {
-    pc::poke8(track + frontend::gamesetup::tileindex(row, column), code);
-  }
-  void terrain(int column, int row, uint8_t code) {
-    pc::poke8(track + (901 + frontend::gamesetup::terrainindex(row, column)), code);
-  }
+  void piece(int column, int row, uint8_t code) { testsupport::laypiece(track, column, row, code); }
+  void tile(int column, int row, uint8_t code) { testsupport::laytile(track, column, row, code); }
+  void terrain(int column, int row, uint8_t code) { testsupport::layterrain(track, column, row, code); }
   void lay(const std::vector<placed>& pieces) {
     for (const placed& p : pieces) piece(p.column, p.row, p.code);
   }

@@ -17,6 +17,7 @@
 #include "race/trackpath.h"
 #include "tests/support/pathtables.h"
 #include "tests/support/reserve.h"
+#include "tests/support/tracklayout.h"
 
 namespace racesim {
 
@@ -27,9 +28,7 @@ struct racesetup {
   // A ring of `length` rows: start at column 1, up column 1, down column 2.
   explicit racesetup(const pc::machineoptions& options = {}, int length = 8) : machine(options) {
     engine::memory::initmemory();
-    track = testsupport::reservecleared("track", sizeof(frontend::gamesetup::trackblock));
-    pc::poke8(track + 900, 4);
-    race::ground::settrack(track);
+    track = testsupport::reservetrack();
     lay(1, 0, 6), lay(2, 0, 7), lay(2, length, 9), lay(1, length, 8), lay(1, length - 1, 1);
     for (int q = 1; q < length - 1; ++q) lay(1, q, 4);
     for (int q = 1; q < length; ++q) lay(2, q, 4);
@@ -75,9 +74,7 @@ struct racesetup {
   }
 
  private:
-  void lay(int column, int row, uint8_t code) {
-    pc::poke8(track + frontend::gamesetup::tileindex(row, column), code);
-  }
+  void lay(int column, int row, uint8_t code) { testsupport::laytile(track, column, row, code); }
   // Planes 0 to 3 flat, the rest and every wall empty.
   static void surfaces() {
     using race::ground::planrecord, race::ground::wallrecord;

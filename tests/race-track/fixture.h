@@ -12,6 +12,7 @@
 #include "race/piecetable.h"
 #include "race/trackpath.h"
 #include "tests/support/pathtables.h"
+#include "tests/support/tracklayout.h"
 
 namespace tracktest {
 
@@ -20,28 +21,14 @@ class TrackFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::memory::initmemory();
-    track = testsupport::reservecleared("track", sizeof(frontend::gamesetup::trackblock));
-    pc::poke8(track + 900, 4);
-    race::ground::settrack(track);
+    track = testsupport::reservetrack();
     pathtables = testsupport::reservepathtables();
   }
 
-  void tile(int column, int row, uint8_t code) {
-    pc::poke8(track + frontend::gamesetup::tileindex(row, column), code);
-  }
+  void tile(int column, int row, uint8_t code) { testsupport::laytile(track, column, row, code); }
   uint8_t tileof(int column, int row) { return pc::peek8(track + frontend::gamesetup::tileindex(row, column)); }
-  void terrain(int column, int row, uint8_t code) {
-    pc::poke8(track + (901 + frontend::gamesetup::terrainindex(row, column)), code);
-  }
-  // A piece with the fillers its multi-cell bits ask for.
-  void piece(int column, int row, uint8_t code) {
-    tile(column, row, code);
-    if (code >= race::piecetable::piececount) return;
-    uint8_t cells = race::piecetable::piece(code).cells;
-    if (cells & race::piecetable::tworows) tile(column, row + 1, race::piecetable::fillerbelow);
-    if (cells & race::piecetable::twocolumns) tile(column + 1, row, race::piecetable::fillerright);
-    if (cells == 3) tile(column + 1, row + 1, race::piecetable::fillerdiagonal);
-  }
+  void terrain(int column, int row, uint8_t code) { testsupport::layterrain(track, column, row, code); }
+  void piece(int column, int row, uint8_t code) { testsupport::laypiece(track, column, row, code); }
 
   int16_t next(int entry) { return static_cast<int16_t>(pc::peek16(pathtables.next + 2 * entry)); }
   int16_t alternative(int entry) { return static_cast<int16_t>(pc::peek16(pathtables.alternative + 2 * entry)); }
