@@ -23,6 +23,7 @@ struct state {
   routine slots[exitslots + 1] = {};  // the last slot always stays empty
   criticalroutine critical = nullptr;
   pc::farptr savedcritical;
+  uint8_t criticalflags = 0;  // AH of the critical error being answered
   bool infatal = false;  // a fatal error is being reported
 } st;
 
@@ -126,10 +127,13 @@ void setcriticalhandler(criticalroutine handler) {
 
 void criticalinterrupt(pc::regs& r) {
   const pc::regs saved = r;
+  st.criticalflags = r.ah;
   const uint16_t action = st.critical != nullptr ? st.critical() : failthecall;
   r = saved;
   r.ax = action;
 }
+
+uint8_t criticalerrorflags() { return st.criticalflags; }
 
 void restorecriticalhandler() {
   if (!st.savedcritical.isnull()) pc::setvector(criticalvector, st.savedcritical);

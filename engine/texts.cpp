@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/dialogs.h"
 #include "engine/exitlist.h"
-#include "engine/files.h"
+#include "engine/loading.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 struct textsstate {
   char language = 'e';
+  pc::farptr main;
 };
 
 textsstate state;
@@ -21,10 +23,13 @@ textsstate state;
 
 pc::farptr openresource(const char* name) {
   const std::string plain = std::string(name) + ".res";
-  if (const pc::farptr r = files::loadfilequiet(plain.c_str()); !r.isnull()) return r;
   const std::string packed = std::string(name) + ".pre";
-  if (const pc::farptr r = files::loadpackedfilequiet(packed.c_str()); !r.isnull()) return r;
-  exitlist::fatalerror("%s FILE ERROR\r", plain.c_str());
+  for (;;) {
+    if (const pc::farptr r = loading::loadwithretry(loading::plainonce, plain.c_str()); !r.isnull()) return r;
+    if (const pc::farptr r = loading::loadwithretry(loading::packedonce, packed.c_str()); !r.isnull()) return r;
+    if (!dialogs::dialogsready()) exitlist::fatalerror("%s FILE ERROR\r", plain.c_str());
+    loading::diskerrorbox();
+  }
 }
 
 void closeresource(pc::farptr resource) { memory::releasememory(resource); }
@@ -34,7 +39,13 @@ pc::farptr locateitem(pc::farptr resource, const char* key) { return resources::
 pc::farptr locatetext(pc::farptr resource, const char* key) {
   std::string full(1, state.language);
   full.append(key, strnlen(key, 3));
-  return locateitem(resource, full.c_str());
+  const pc::farptr text = locateitem(resource, full.c_str());
+  const uint32_t end = pc::linear(resource) + memory::blockbytes(resource);
+  const uint32_t at = pc::linear(text);
+  const uint32_t room = at < end ? end - at : 0;
+  if (pc::peekstring(text, room).size() >= room)
+    exitlist::fatalerror("locatetext - %-4.4s TEXT NOT ENDED\r\n", full.c_str());
+  return text;
 }
 
 void copytext(char* buffer, size_t size, pc::farptr text) {
@@ -43,6 +54,9 @@ void copytext(char* buffer, size_t size, pc::farptr text) {
   t.copy(buffer, t.size());
   buffer[t.size()] = '\0';
 }
+
+void setmainresource(pc::farptr resource) { state.main = resource; }
+pc::farptr mainresource() { return state.main; }
 
 void setlanguage(char letter) { state.language = letter; }
 char language() { return state.language; }

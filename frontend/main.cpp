@@ -9,10 +9,13 @@
 #include "engine/hotkeydialogs.h"
 #include "engine/input.h"
 #include "engine/keyboard.h"
+#include "engine/loading.h"
 #include "engine/memory.h"
+#include "engine/menuinput.h"
 #include "engine/random.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
+#include "engine/toolkit.h"
 #include "frontend/gamesetup.h"
 #include "race/cardata.h"
 #include "race/ground.h"
@@ -29,13 +32,11 @@ constexpr uint8_t initialseed[engine::random::statebytes] = {'z', 'a', 'n', 'o',
 struct state {
   gridtables grid{};
   pc::farptr trakdata;
-  pc::farptr mainresource;
   char tracksfolder[folderbytes] = {};
   char replaysfolder[folderbytes] = {};
   bool hercules = false;
   bool nosound = false;
   char sounddriver[sizeof defaultsounddriver] = {'p', 'c', '1', '5', '\0'};
-  performancesettings performance{};
 } st;
 
 const driver::entries& display() {
@@ -98,11 +99,21 @@ void reservetrakdata() {
   settablepointers();
 }
 
+// Two polls let the menu input take in where the mouse and joystick stand;
+// the pointer stays away until the mouse moves.
+void settleinput() {
+  engine::menuinput::pollinput(1);
+  engine::menuinput::pollinput(1);
+  engine::menuinput::hidecursor();
+  engine::menuinput::deactivatemouse();
+}
+
 void setinitialgame() {
   race::racetimer::resetraceflags();
   engine::random::setrandomstate(initialseed);
   gamesetup::gamesetup& setup = gamesetup::currentsetup();
   std::strncpy(setup.trackname, "DEFAULT", gamesetup::tracknamebytes);
+  settleinput();
   gamesetup::setdefaultsetup();
 }
 
@@ -117,6 +128,7 @@ void loadtrack() {
 void outerloop() { loadtrack(); }
 
 void normalend() {
+  engine::menuinput::hidecursor();
   engine::random::removedividetrap();
   engine::timer::restoretimer();
   engine::keyboard::restorekeyboard();
@@ -154,7 +166,7 @@ void readswitches(int argc, char** argv) {
 bool hercules() { return st.hercules; }
 bool nosound() { return st.nosound; }
 const char* sounddrivercode() { return st.sounddriver; }
-performancesettings& performance() { return st.performance; }
+performancesettings& performance() { return engine::performance::settings(); }
 
 void gamestartup(int argc, char** argv) {
   engine::keyboard::initkeyboard();
@@ -168,6 +180,8 @@ void gamestartup(int argc, char** argv) {
   engine::timer::inittimer();
   clearvisiblescreen();
   engine::input::initmouse(320, 200);
+  engine::exitlist::setcriticalhandler(engine::loading::criticalerror);
+  engine::menuinput::loadmousecursors();
   engine::random::randomizeseed();
 }
 
@@ -175,7 +189,8 @@ int main(int argc, char** argv) {
   gamestartup(argc, argv);
   engine::random::installdividetrap();
   buildgridtables();
-  st.mainresource = engine::texts::openresource("main");
+  engine::texts::setmainresource(engine::texts::openresource("main"));
+  engine::toolkit::usedefaultfont();
   reservetrakdata();
   setinitialgame();
   outerloop();

@@ -1,0 +1,225 @@
+#include "engine/menuinput.h"
+
+#include <algorithm>
+#include <array>
+
+#include "drivers/mcga/driver.h"
+#include "engine/display.h"
+#include "engine/input.h"
+#include "engine/toolkit.h"
+#include "platform/cpu.h"
+
+namespace engine::menuinput {
+namespace {
+
+constexpr int16_t clockwrap = 20000;
+constexpr int16_t clocklowering = 10000;
+constexpr uint16_t leftbutton = 1, rightbutton = 2;
+
+struct cursorstate {
+  bool wanted, active;
+};
+
+struct menuinputstate {
+  int16_t clock = 0;
+  // Joystick: the flags of the last change, the flags it set, the repeat mark.
+  uint8_t joyflags = 0;
+  uint8_t joynew = 0;
+  int16_t joymark = 0;
+  // Mouse.
+  int16_t x = 0, y = 0;
+  uint16_t buttons = 0;
+  bool active = false;
+  int16_t idle = 0;
+  int16_t mousemark = 0;
+  uint8_t held = 0;
+  // Pointer: picture, mask, saved background; the background's full size.
+  std::array<pc::farptr, 3> windows{};
+  uint16_t backgroundwidth = 0, backgroundheight = 0;
+  bool wanted = false;
+  bool drawn = false;
+  std::array<cursorstate, cursorstates> stack{};
+  int depth = 0;
+};
+menuinputstate state;
+
+const driver::entries& drv() { return *driver::current; }
+
+bool pointerloaded() { return !state.windows[0].isnull(); }
+
+void advanceclock(uint16_t elapsed) {
+  state.clock = static_cast<int16_t>(state.clock + elapsed);
+  if (state.clock > clockwrap) {
+    state.clock = static_cast<int16_t>(state.clock - clocklowering);
+    state.joymark = static_cast<int16_t>(state.joymark - clocklowering);
+    state.mousemark = static_cast<int16_t>(state.mousemark - clocklowering);
+  }
+}
+
+bool repeatdue(int16_t mark) { return static_cast<int16_t>(state.clock - mark) >= repeatticks; }
+
+// The first of the newly set flags as a key code, 0 for none.
+keycode joystickcode(uint8_t flags) {
+  constexpr struct {
+    uint8_t flag;
+    keycode code;
+  } codes[] = {{input::button2, 13},     {input::button1, 32},    {input::dirup, 0x4800},
+               {input::dirdown, 0x5000}, {input::dirleft, 0x4B00}, {input::dirright, 0x4D00}};
+  for (const auto& c : codes)
+    if (flags & c.flag) return c.code;
+  return 0;
+}
+
+// The pointer is drawn on the displayed screen, whatever the drawing target,
+// and kept inside it: the grab is cut at the screen's edges.
+void drawpointer() {
+  if (!pointerloaded() || state.drawn) return;
+  display::drawstate saved;
+  display::getdrawstate(&saved);
+  drv().drawvisible();
+  drv().setclip(0, 320, 0, 200);
+  const uint16_t perbyte = drv().startup.pixelsperbyte;
+  const int16_t left = static_cast<int16_t>(state.x & drv().startup.xalignmask);
+  const pc::farptr background = display::windowblock(state.windows[2]);
+  pc::poke16(background, std::min<uint16_t>(state.backgroundwidth, static_cast<uint16_t>((320 - left) / perbyte)));
+  pc::poke16(background + 2, std::min<uint16_t>(state.backgroundheight, static_cast<uint16_t>(200 - state.y)));
+  drv().getshapexy(background, left, state.y);
+  drv().andshapeclipxy(display::windowblock(state.windows[1]), state.x, state.y);
+  drv().orshapeclipxy(display::windowblock(state.windows[0]), state.x, state.y);
+  display::setdrawstate(&saved);
+  state.drawn = true;
+}
+
+void erasepointer() {
+  if (!state.drawn) return;
+  display::drawstate saved;
+  display::getdrawstate(&saved);
+  drv().drawvisible();
+  drv().putshapepos(display::windowblock(state.windows[2]));
+  display::setdrawstate(&saved);
+  state.drawn = false;
+}
+
+// Step 4 and 5 of a poll: the mouse, and its button code.
+keycode pollmouse(uint16_t elapsed) {
+  uint16_t buttons = 0;
+  int16_t x = 0, y = 0;
+  input::readmouse(buttons, x, y);
+  const uint16_t before = state.buttons;
+  if (x != state.x || y != state.y || buttons != state.buttons) {
+    erasepointer();
+    state.x = x;
+    state.y = y;
+    state.buttons = buttons;
+    state.active = true;
+    state.idle = 0;
+    if (state.wanted) drawpointer();
+  } else if (state.active) {
+    state.idle = static_cast<int16_t>(std::min<int32_t>(state.idle + elapsed, INT16_MAX));
+    if (state.idle > mouseidleticks) deactivatemouse();
+  }
+  if (!state.active || !(buttons != before || (buttons && repeatdue(state.mousemark)))) return 0;
+  const keycode code = (buttons & leftbutton) ? 32 : (buttons & rightbutton) ? 13 : 0;
+  if (code) state.mousemark = state.clock;
+  return code;
+}
+
+}  // namespace
+
+keycode checkinput(uint16_t elapsed) {
+  advanceclock(elapsed);
+  const keycode key = keyboard::readkey();
+  const uint8_t joystick = input::readjoystick();
+  const uint8_t keys = input::readdirectionkeys();
+  keycode joycode = 0;
+  const bool changed = joystick != state.joyflags;
+  if (changed) {
+    state.joynew = joystick & ~state.joyflags;
+    state.joyflags = joystick;
+  }
+  if (changed || (joystick && repeatdue(state.joymark))) {
+    joycode = joystickcode(state.joynew);
+    if (joycode) state.joymark = state.clock;
+  }
+  const keycode mousecode = pollmouse(elapsed);
+  // A key or a joystick code takes the mouse out of use only now, so that a
+  // mouse move in the same poll does not bring it back.
+  if (key || joycode) deactivatemouse();
+  state.held = static_cast<uint8_t>(keys | ((state.buttons & leftbutton) ? input::button2 : 0) |
+                                    ((state.buttons & rightbutton) ? input::button1 : 0));
+  return key ? key : joycode ? joycode : mousecode;
+}
+
+keycode pollinput(uint16_t elapsed) {
+  const keycode code = checkinput(elapsed);
+  if (!code) pc::idle();
+  return code;
+}
+
+uint8_t heldflags() { return state.held; }
+
+int hittest(std::span<const area> areas) {
+  if (!state.active) return -1;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const area& a = areas[i];
+    if (state.x >= a.x1 && state.x <= a.x2 && state.y >= a.y1 && state.y <= a.y2) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void waitrelease() {
+  for (;;) {
+    const keycode key = pollinput(toolkit::elapsedticks());
+    const bool buttons = state.active && state.buttons != 0;
+    if (!key && !(input::readdirectionkeys() & (input::button1 | input::button2)) && !buttons) return;
+  }
+}
+
+bool mouseactive() { return state.active; }
+
+void deactivatemouse() {
+  state.active = false;
+  erasepointer();
+}
+
+int16_t mousex() { return state.x; }
+int16_t mousey() { return state.y; }
+uint16_t mousebuttons() { return state.buttons; }
+
+void showcursor() {
+  state.wanted = true;
+  if (state.active) drawpointer();
+}
+
+void hidecursor() {
+  state.wanted = false;
+  erasepointer();
+}
+
+bool cursorwanted() { return state.wanted; }
+
+void pushcursorstate() {
+  if (state.depth < cursorstates) state.stack[state.depth] = {state.wanted, state.active};
+  ++state.depth;
+}
+
+void popcursorstate() {
+  if (state.depth == 0) return;
+  --state.depth;
+  if (state.depth >= cursorstates) return;  // a push beyond the stack kept nothing
+  const cursorstate s = state.stack[state.depth];
+  state.active = s.active;
+  state.wanted = s.wanted;
+  if (s.wanted && s.active) drawpointer();
+  else erasepointer();
+}
+
+void loadmousecursors() {
+  state = {};
+  drv().loadmousecursors(state.windows.data());
+  const pc::farptr background = display::windowblock(state.windows[2]);
+  state.backgroundwidth = pc::peek16(background);
+  state.backgroundheight = pc::peek16(background + 2);
+}
+
+}  // namespace engine::menuinput
