@@ -36,7 +36,7 @@ struct dialogsstate {
   box last{};
   int16_t pleasewaity = 180;
 };
-dialogsstate state;
+dialogsstate self;
 
 const driver::entries& drv() { return *driver::current; }
 uint16_t white() { return drv().colours.logicalcolours[14]; }
@@ -245,7 +245,7 @@ int16_t showdialog(int mode, bool save, std::string_view text, int16_t x, int16_
     if (pointer) menuinput::showcursor();
     return -1;
   }
-  state.last = b;
+  self.last = b;
   // The box may open in the middle of someone else's drawing: their target
   // and font colours are theirs again afterwards.
   display::drawstate target;
@@ -282,10 +282,10 @@ int16_t showdialog(int mode, bool save, pc::farptr text, int16_t x, int16_t y, u
   return showdialog(mode, save, pc::peekstring(text, textlimit), x, y, framecolour, positions, defaultbutton);
 }
 
-box lastbox() { return state.last; }
+box lastbox() { return self.last; }
 
 bool savebackground(int16_t left, int16_t right, int16_t top, int16_t bottom) {
-  if (state.depth >= savedboxes) return false;  // refused: the stack holds four
+  if (self.depth >= savedboxes) return false;  // refused: the stack holds four
   const uint16_t perbyte = drv().startup.pixelsperbyte;
   left = static_cast<int16_t>(left & drv().startup.xalignmask);
   right = static_cast<int16_t>((right + perbyte - 1) & drv().startup.xalignmask);
@@ -296,19 +296,19 @@ bool savebackground(int16_t left, int16_t right, int16_t top, int16_t bottom) {
   if (memory::largestfreebytes() < needed || used + driver::windowrowbytes(h) >= driver::rowtablespacesize)
     return false;
   menuinput::hidecursor();
-  savedbox& s = state.saved[static_cast<size_t>(state.depth)];
+  savedbox& s = self.saved[static_cast<size_t>(self.depth)];
   s.window = drv().windowdef(w, h, 15);
   display::getdrawstate(&s.drawstate);
   drv().drawvisible();
   drv().getshapexy(display::windowblock(s.window), left, top);
   display::setdrawstate(&s.drawstate);
-  ++state.depth;
+  ++self.depth;
   return true;
 }
 
 void restorebackground() {
-  if (state.depth == 0) return;
-  const savedbox& s = state.saved[static_cast<size_t>(--state.depth)];
+  if (self.depth == 0) return;
+  const savedbox& s = self.saved[static_cast<size_t>(--self.depth)];
   menuinput::hidecursor();
   drv().drawvisible();
   drv().putshapepos(display::windowblock(s.window));
@@ -317,12 +317,12 @@ void restorebackground() {
   menuinput::showcursor();
 }
 
-int savedcount() { return state.depth; }
+int savedcount() { return self.depth; }
 
-void setpleasewaitheight(int16_t y) { state.pleasewaity = y; }
+void setpleasewaitheight(int16_t y) { self.pleasewaity = y; }
 
 void pleasewait() {
-  showdialog(drawonly, false, texts::locatetext(texts::mainresource(), "wai"), centred, state.pleasewaity,
+  showdialog(drawonly, false, texts::locatetext(texts::mainresource(), "wai"), centred, self.pleasewaity,
              elementcolour(frameelement));
 }
 

@@ -97,10 +97,16 @@ void gather(chooser& c, const char* folder, const char* extension) {
   std::sort(c.names.begin(), c.names.end());
 }
 
+std::string arrow(const char* key) { return pc::peekstring(maintext(key), 16); }
+
+int16_t arrowwidth() {
+  return static_cast<int16_t>(std::max(display::textwidth(arrow("lsu").c_str()), display::textwidth(arrow("lsd").c_str())));
+}
+
 void drawarrows(const chooser& c, point up, point down) {
   const bool more = c.names.size() > static_cast<size_t>(shownrows);
-  drawstrip(more ? pc::peekstring(maintext("lsu"), 16) : "", up, fieldwidth(1), false);
-  drawstrip(more ? pc::peekstring(maintext("lsd"), 16) : "", down, fieldwidth(1), false);
+  drawstrip(more ? arrow("lsu") : "", up, arrowwidth(), false);
+  drawstrip(more ? arrow("lsd") : "", down, arrowwidth(), false);
 }
 
 void drawrows(const chooser& c, const std::vector<point>& places) {
@@ -129,9 +135,9 @@ int listloop(chooser& c, const std::vector<point>& places) {
     areas.push_back({at[0], static_cast<int16_t>(at[0] + width - 1), at[1], static_cast<int16_t>(at[1] + lineheight() - 1)});
   };
   strip(places[1], fieldwidth(folderlength));
-  strip(places[9], fieldwidth(1));
+  strip(places[9], arrowwidth());
   for (int r = 0; r < shownrows; ++r) strip(places[2 + static_cast<size_t>(r)], static_cast<int16_t>(boxright() - places[2 + static_cast<size_t>(r)][0]));
-  strip(places[10], fieldwidth(1));
+  strip(places[10], arrowwidth());
   for (bool redraw = false;;) {
     if (redraw) drawrows(c, places);
     const int before = c.selected;

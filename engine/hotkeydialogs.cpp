@@ -28,7 +28,7 @@ constexpr uint32_t textlimit = 2048;
 struct hotkeystate {
   int16_t performancechoice = 0;  // the previous choice is the next default
 };
-hotkeystate state;
+hotkeystate self;
 
 const driver::entries& drv() { return *driver::current; }
 uint16_t frame() { return dialogs::elementcolour(dialogs::frameelement); }
@@ -187,8 +187,8 @@ void performancedialog() {
       markbuttons(labels, {s.detail, 5 + s.partialupdatesetting, s.tickratesetting == 10 ? 7 : 8});
       const int16_t choice =
           dialogs::showdialog(dialogs::choose, true, labels, dialogs::centred, dialogs::centred,
-                              dialogs::elementcolour(dialogs::disabledelement), {}, state.performancechoice);
-      if (choice >= 0) state.performancechoice = choice;
+                              dialogs::elementcolour(dialogs::disabledelement), {}, self.performancechoice);
+      if (choice >= 0) self.performancechoice = choice;
       if (choice < 0 || choice >= donebutton) break;
       if (choice <= 4) s.detail = static_cast<uint8_t>(choice);
       else if (choice <= 6) s.partialupdatesetting = static_cast<uint16_t>(choice - 5);

@@ -23,7 +23,7 @@ constexpr disk disks[] = {{"id1", "setup.exe"}, {"id2", "zrtitl.*"}, {"id3", "te
 struct loadingstate {
   bool ask = false;
 };
-loadingstate state;
+loadingstate self;
 
 bool retries(int kind) { return kind != plainonce && kind != packedonce && kind != intoaddressonce; }
 
@@ -78,13 +78,13 @@ pc::farptr loadintowithretry(int kind, const char* name, pc::farptr address, uin
   }
 }
 
-void setaskflag(bool on) { state.ask = on; }
-bool askflag() { return state.ask; }
+void setaskflag(bool on) { self.ask = on; }
+bool askflag() { return self.ask; }
 
 uint16_t diskerrorbox() {
   menuinput::pushcursorstate();
   uint16_t answer = retry;
-  if (state.ask) answer = box(dialogs::choose, "dea") == 0 ? retry : ignore;
+  if (self.ask) answer = box(dialogs::choose, "dea") == 0 ? retry : ignore;
   else box(dialogs::waitinput, "der");
   menuinput::popcursorstate();
   return answer;

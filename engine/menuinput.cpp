@@ -41,22 +41,22 @@ struct menuinputstate {
   std::array<cursorstate, cursorstates> stack{};
   int depth = 0;
 };
-menuinputstate state;
+menuinputstate self;
 
 const driver::entries& drv() { return *driver::current; }
 
-bool pointerloaded() { return !state.windows[0].isnull(); }
+bool pointerloaded() { return !self.windows[0].isnull(); }
 
 void advanceclock(uint16_t elapsed) {
-  state.clock = static_cast<int16_t>(state.clock + elapsed);
-  if (state.clock > clockwrap) {
-    state.clock = static_cast<int16_t>(state.clock - clocklowering);
-    state.joymark = static_cast<int16_t>(state.joymark - clocklowering);
-    state.mousemark = static_cast<int16_t>(state.mousemark - clocklowering);
+  self.clock = static_cast<int16_t>(self.clock + elapsed);
+  if (self.clock > clockwrap) {
+    self.clock = static_cast<int16_t>(self.clock - clocklowering);
+    self.joymark = static_cast<int16_t>(self.joymark - clocklowering);
+    self.mousemark = static_cast<int16_t>(self.mousemark - clocklowering);
   }
 }
 
-bool repeatdue(int16_t mark) { return static_cast<int16_t>(state.clock - mark) >= repeatticks; }
+bool repeatdue(int16_t mark) { return static_cast<int16_t>(self.clock - mark) >= repeatticks; }
 
 // The first of the newly set flags as a key code, 0 for none.
 keycode joystickcode(uint8_t flags) {
@@ -73,31 +73,31 @@ keycode joystickcode(uint8_t flags) {
 // The pointer is drawn on the displayed screen, whatever the drawing target,
 // and kept inside it: the grab is cut at the screen's edges.
 void drawpointer() {
-  if (!pointerloaded() || state.drawn) return;
+  if (!pointerloaded() || self.drawn) return;
   display::drawstate saved;
   display::getdrawstate(&saved);
   drv().drawvisible();
   drv().setclip(0, 320, 0, 200);
   const uint16_t perbyte = drv().startup.pixelsperbyte;
-  const int16_t left = static_cast<int16_t>(state.x & drv().startup.xalignmask);
-  const pc::farptr background = display::windowblock(state.windows[2]);
-  pc::poke16(background, std::min<uint16_t>(state.backgroundwidth, static_cast<uint16_t>((320 - left) / perbyte)));
-  pc::poke16(background + 2, std::min<uint16_t>(state.backgroundheight, static_cast<uint16_t>(200 - state.y)));
-  drv().getshapexy(background, left, state.y);
-  drv().andshapeclipxy(display::windowblock(state.windows[1]), state.x, state.y);
-  drv().orshapeclipxy(display::windowblock(state.windows[0]), state.x, state.y);
+  const int16_t left = static_cast<int16_t>(self.x & drv().startup.xalignmask);
+  const pc::farptr background = display::windowblock(self.windows[2]);
+  pc::poke16(background, std::min<uint16_t>(self.backgroundwidth, static_cast<uint16_t>((320 - left) / perbyte)));
+  pc::poke16(background + 2, std::min<uint16_t>(self.backgroundheight, static_cast<uint16_t>(200 - self.y)));
+  drv().getshapexy(background, left, self.y);
+  drv().andshapeclipxy(display::windowblock(self.windows[1]), self.x, self.y);
+  drv().orshapeclipxy(display::windowblock(self.windows[0]), self.x, self.y);
   display::setdrawstate(&saved);
-  state.drawn = true;
+  self.drawn = true;
 }
 
 void erasepointer() {
-  if (!state.drawn) return;
+  if (!self.drawn) return;
   display::drawstate saved;
   display::getdrawstate(&saved);
   drv().drawvisible();
-  drv().putshapepos(display::windowblock(state.windows[2]));
+  drv().putshapepos(display::windowblock(self.windows[2]));
   display::setdrawstate(&saved);
-  state.drawn = false;
+  self.drawn = false;
 }
 
 // Step 4 and 5 of a poll: the mouse, and its button code.
@@ -105,22 +105,22 @@ keycode pollmouse(uint16_t elapsed) {
   uint16_t buttons = 0;
   int16_t x = 0, y = 0;
   input::readmouse(buttons, x, y);
-  const uint16_t before = state.buttons;
-  if (x != state.x || y != state.y || buttons != state.buttons) {
+  const uint16_t before = self.buttons;
+  if (x != self.x || y != self.y || buttons != self.buttons) {
     erasepointer();
-    state.x = x;
-    state.y = y;
-    state.buttons = buttons;
-    state.active = true;
-    state.idle = 0;
-    if (state.wanted) drawpointer();
-  } else if (state.active) {
-    state.idle = static_cast<int16_t>(std::min<int32_t>(state.idle + elapsed, INT16_MAX));
-    if (state.idle > mouseidleticks) deactivatemouse();
+    self.x = x;
+    self.y = y;
+    self.buttons = buttons;
+    self.active = true;
+    self.idle = 0;
+    if (self.wanted) drawpointer();
+  } else if (self.active) {
+    self.idle = static_cast<int16_t>(std::min<int32_t>(self.idle + elapsed, INT16_MAX));
+    if (self.idle > mouseidleticks) deactivatemouse();
   }
-  if (!state.active || !(buttons != before || (buttons && repeatdue(state.mousemark)))) return 0;
+  if (!self.active || !(buttons != before || (buttons && repeatdue(self.mousemark)))) return 0;
   const keycode code = (buttons & leftbutton) ? 32 : (buttons & rightbutton) ? 13 : 0;
-  if (code) state.mousemark = state.clock;
+  if (code) self.mousemark = self.clock;
   return code;
 }
 
@@ -132,21 +132,21 @@ keycode checkinput(uint16_t elapsed) {
   const uint8_t joystick = input::readjoystick();
   const uint8_t keys = input::readdirectionkeys();
   keycode joycode = 0;
-  const bool changed = joystick != state.joyflags;
+  const bool changed = joystick != self.joyflags;
   if (changed) {
-    state.joynew = joystick & ~state.joyflags;
-    state.joyflags = joystick;
+    self.joynew = joystick & ~self.joyflags;
+    self.joyflags = joystick;
   }
-  if (changed || (joystick && repeatdue(state.joymark))) {
-    joycode = joystickcode(state.joynew);
-    if (joycode) state.joymark = state.clock;
+  if (changed || (joystick && repeatdue(self.joymark))) {
+    joycode = joystickcode(self.joynew);
+    if (joycode) self.joymark = self.clock;
   }
   const keycode mousecode = pollmouse(elapsed);
   // A key or a joystick code takes the mouse out of use only now, so that a
   // mouse move in the same poll does not bring it back.
   if (key || joycode) deactivatemouse();
-  state.held = static_cast<uint8_t>(keys | ((state.buttons & leftbutton) ? input::button2 : 0) |
-                                    ((state.buttons & rightbutton) ? input::button1 : 0));
+  self.held = static_cast<uint8_t>(keys | ((self.buttons & leftbutton) ? input::button2 : 0) |
+                                    ((self.buttons & rightbutton) ? input::button1 : 0));
   return key ? key : joycode ? joycode : mousecode;
 }
 
@@ -156,13 +156,13 @@ keycode pollinput(uint16_t elapsed) {
   return code;
 }
 
-uint8_t heldflags() { return state.held; }
+uint8_t heldflags() { return self.held; }
 
 int hittest(std::span<const area> areas) {
-  if (!state.active) return -1;
+  if (!self.active) return -1;
   for (size_t i = 0; i < areas.size(); ++i) {
     const area& a = areas[i];
-    if (state.x >= a.x1 && state.x <= a.x2 && state.y >= a.y1 && state.y <= a.y2) return static_cast<int>(i);
+    if (self.x >= a.x1 && self.x <= a.x2 && self.y >= a.y1 && self.y <= a.y2) return static_cast<int>(i);
   }
   return -1;
 }
@@ -170,56 +170,56 @@ int hittest(std::span<const area> areas) {
 void waitrelease() {
   for (;;) {
     const keycode key = pollinput(toolkit::elapsedticks());
-    const bool buttons = state.active && state.buttons != 0;
+    const bool buttons = self.active && self.buttons != 0;
     if (!key && !(input::readdirectionkeys() & (input::button1 | input::button2)) && !buttons) return;
   }
 }
 
-bool mouseactive() { return state.active; }
+bool mouseactive() { return self.active; }
 
 void deactivatemouse() {
-  state.active = false;
+  self.active = false;
   erasepointer();
 }
 
-int16_t mousex() { return state.x; }
-int16_t mousey() { return state.y; }
-uint16_t mousebuttons() { return state.buttons; }
+int16_t mousex() { return self.x; }
+int16_t mousey() { return self.y; }
+uint16_t mousebuttons() { return self.buttons; }
 
 void showcursor() {
-  state.wanted = true;
-  if (state.active) drawpointer();
+  self.wanted = true;
+  if (self.active) drawpointer();
 }
 
 void hidecursor() {
-  state.wanted = false;
+  self.wanted = false;
   erasepointer();
 }
 
-bool cursorwanted() { return state.wanted; }
+bool cursorwanted() { return self.wanted; }
 
 void pushcursorstate() {
-  if (state.depth < cursorstates) state.stack[state.depth] = {state.wanted, state.active};
-  ++state.depth;
+  if (self.depth < cursorstates) self.stack[self.depth] = {self.wanted, self.active};
+  ++self.depth;
 }
 
 void popcursorstate() {
-  if (state.depth == 0) return;
-  --state.depth;
-  if (state.depth >= cursorstates) return;  // a push beyond the stack kept nothing
-  const cursorstate s = state.stack[state.depth];
-  state.active = s.active;
-  state.wanted = s.wanted;
+  if (self.depth == 0) return;
+  --self.depth;
+  if (self.depth >= cursorstates) return;  // a push beyond the stack kept nothing
+  const cursorstate s = self.stack[self.depth];
+  self.active = s.active;
+  self.wanted = s.wanted;
   if (s.wanted && s.active) drawpointer();
   else erasepointer();
 }
 
 void loadmousecursors() {
-  state = {};
-  drv().loadmousecursors(state.windows.data());
-  const pc::farptr background = display::windowblock(state.windows[2]);
-  state.backgroundwidth = pc::peek16(background);
-  state.backgroundheight = pc::peek16(background + 2);
+  self = {};
+  drv().loadmousecursors(self.windows.data());
+  const pc::farptr background = display::windowblock(self.windows[2]);
+  self.backgroundwidth = pc::peek16(background);
+  self.backgroundheight = pc::peek16(background + 2);
 }
 
 }  // namespace engine::menuinput

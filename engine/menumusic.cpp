@@ -16,26 +16,26 @@ struct musicstate {
   bool loaded = false;
   soundswitches switches;
 };
-musicstate state;
+musicstate self;
 
 }  // namespace
 
-void loadmusic(const char*, const char*, const char*) { state.loaded = true; }
+void loadmusic(const char*, const char*, const char*) { self.loaded = true; }
 
 void freemusic() {
-  if (!state.song.isnull()) memory::releasememory(state.song);
-  if (!state.bank.isnull()) memory::releasememory(state.bank);
-  state.song = state.bank = {};
-  state.loaded = false;
+  if (!self.song.isnull()) memory::releasememory(self.song);
+  if (!self.bank.isnull()) memory::releasememory(self.bank);
+  self.song = self.bank = {};
+  self.loaded = false;
 }
 
-bool musicloaded() { return state.loaded; }
+bool musicloaded() { return self.loaded; }
 
 void pausesound() {}
 void resumesound() {}
 
-int16_t togglemusic() { return state.switches.music = static_cast<int16_t>(!state.switches.music); }
-int16_t togglesfx() { return state.switches.effects = static_cast<int16_t>(!state.switches.effects); }
+int16_t togglemusic() { return self.switches.music = static_cast<int16_t>(!self.switches.music); }
+int16_t togglesfx() { return self.switches.effects = static_cast<int16_t>(!self.switches.effects); }
 
 pc::farptr loadsoundfile(int, const char*) { return {}; }
 

@@ -3,10 +3,10 @@
 namespace engine::performance {
 namespace {
 
-performancesettings state;
+performancesettings self;
 
 }  // namespace
 
-performancesettings& settings() { return state; }
+performancesettings& settings() { return self; }
 
 }  // namespace engine::performance

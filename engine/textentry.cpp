@@ -25,22 +25,22 @@ struct fieldstate {
   uint16_t cursorheight = overwriteheight;
   bool shown = false;
 };
-fieldstate state;
+fieldstate self;
 
 const driver::entries& drv() { return *driver::current; }
 
 uint16_t fontword(uint16_t offset) { return pc::peek16(pc::farptr(drv().fontsegment(), offset)); }
 
-uint16_t length() { return static_cast<uint16_t>(std::strlen(state.buffer)); }
+uint16_t length() { return static_cast<uint16_t>(std::strlen(self.buffer)); }
 
 uint16_t widthof(const char* text, size_t n) { return display::textwidth(std::string(text, n).c_str()); }
 
 void erase() {
-  if (state.shown) fieldcursor();
+  if (self.shown) fieldcursor();
 }
 
 void draw() {
-  if (!state.shown) fieldcursor();
+  if (!self.shown) fieldcursor();
 }
 
 // Moves the characters behind `from` one place left; the text's last place
@@ -48,20 +48,20 @@ void draw() {
 void closegap(uint16_t from) {
   const uint16_t n = length();
   if (from >= n) return;
-  std::memmove(state.buffer + from, state.buffer + from + 1, n - from - 1);
-  state.buffer[n - 1] = ' ';
+  std::memmove(self.buffer + from, self.buffer + from + 1, n - from - 1);
+  self.buffer[n - 1] = ' ';
 }
 
 void typed(char c, bool firstkey, uint16_t flags) {
-  if (state.position >= state.maxlen) return;
+  if (self.position >= self.maxlen) return;
   if (firstkey && !(flags & keepinitialtext)) {
-    std::memset(state.buffer, ' ', state.maxlen);
-    state.position = 0;
+    std::memset(self.buffer, ' ', self.maxlen);
+    self.position = 0;
   }
-  if (state.cursorheight == insertheight && state.maxlen >= 2 && state.position <= state.maxlen - 2)
-    std::memmove(state.buffer + state.position + 1, state.buffer + state.position, state.maxlen - 1 - state.position);
-  state.buffer[state.position] = c;
-  ++state.position;
+  if (self.cursorheight == insertheight && self.maxlen >= 2 && self.position <= self.maxlen - 2)
+    std::memmove(self.buffer + self.position + 1, self.buffer + self.position, self.maxlen - 1 - self.position);
+  self.buffer[self.position] = c;
+  ++self.position;
   fieldredraw();
 }
 
@@ -71,24 +71,24 @@ bool edit(keycode key, bool firstkey, uint16_t flags) {
     erase();
     typed(static_cast<char>(key), firstkey, flags);
   } else if (key == backspace) {
-    if (state.position == 0) return false;
+    if (self.position == 0) return false;
     erase();
-    closegap(--state.position);
+    closegap(--self.position);
     fieldredraw();
   } else if (key == remove) {
-    if (state.position >= state.maxlen || state.position >= length()) return false;
+    if (self.position >= self.maxlen || self.position >= length()) return false;
     erase();
-    closegap(state.position);
+    closegap(self.position);
     fieldredraw();
   } else if (key == home || key == left || key == right || key == end) {
     erase();
-    if (key == home) state.position = 0;
-    if (key == left && state.position > 0) --state.position;
-    if (key == right && state.position < state.maxlen) ++state.position;
-    if (key == end) state.position = length();
+    if (key == home) self.position = 0;
+    if (key == left && self.position > 0) --self.position;
+    if (key == right && self.position < self.maxlen) ++self.position;
+    if (key == end) self.position = length();
   } else if (key == insert) {
     erase();
-    state.cursorheight = state.cursorheight == overwriteheight ? insertheight : overwriteheight;
+    self.cursorheight = self.cursorheight == overwriteheight ? insertheight : overwriteheight;
   } else {
     return false;
   }
@@ -106,10 +106,10 @@ bool ends(keycode key, uint16_t flags) {
 keycode editfield(uint16_t flags, char* buffer, keycode initialkey, uint16_t maxlen, uint16_t width, int16_t x,
                   int16_t y, void (*idle)(), uint32_t timeout) {
   drv().drawvisible();
-  state = {buffer, x, y, width, maxlen, 0, overwriteheight, false};
+  self = {buffer, x, y, width, maxlen, 0, overwriteheight, false};
   buffer[maxlen] = '\0';
   if (flags & startempty) buffer[0] = '\0';
-  state.position = (flags & cursorathome) ? 0 : length();
+  self.position = (flags & cursorathome) ? 0 : length();
   for (uint16_t i = length(); i < maxlen; ++i) buffer[i] = ' ';
   fieldredraw();
   draw();
@@ -143,24 +143,24 @@ keycode editfield(uint16_t flags, char* buffer, keycode initialkey, uint16_t max
 
 void fieldcursor() {
   const uint16_t n = length();
-  if (state.position > n) state.position = n;
-  const char under = state.position < n ? state.buffer[state.position] : ' ';
+  if (self.position > n) self.position = n;
+  const char under = self.position < n ? self.buffer[self.position] : ' ';
   const char one[2] = {under, '\0'};
-  const auto cx = static_cast<int16_t>(state.x + widthof(state.buffer, state.position));
-  const auto cy = static_cast<int16_t>(state.y + fontword(18) - state.cursorheight);
-  drv().xorrect(cx, cy, static_cast<int16_t>(display::textwidth(one)), static_cast<int16_t>(state.cursorheight),
+  const auto cx = static_cast<int16_t>(self.x + widthof(self.buffer, self.position));
+  const auto cy = static_cast<int16_t>(self.y + fontword(18) - self.cursorheight);
+  drv().xorrect(cx, cy, static_cast<int16_t>(display::textwidth(one)), static_cast<int16_t>(self.cursorheight),
                 fontword(0));
-  state.shown = !state.shown;
+  self.shown = !self.shown;
 }
 
 void fieldredraw() {
-  if (state.width != 0)
-    for (uint16_t n = length(); n > 0 && display::textwidth(state.buffer) > state.width; --n) state.buffer[n - 1] = '\0';
-  if (state.position > length()) state.position = length();
-  drv().drawtextbox(state.buffer, state.x, state.y);
-  const uint16_t drawn = display::textwidth(state.buffer);
-  if (state.width != 0 && drawn < state.width)
-    drv().fillrect(static_cast<int16_t>(state.x + drawn), state.y, static_cast<int16_t>(state.width - drawn),
+  if (self.width != 0)
+    for (uint16_t n = length(); n > 0 && display::textwidth(self.buffer) > self.width; --n) self.buffer[n - 1] = '\0';
+  if (self.position > length()) self.position = length();
+  drv().drawtextbox(self.buffer, self.x, self.y);
+  const uint16_t drawn = display::textwidth(self.buffer);
+  if (self.width != 0 && drawn < self.width)
+    drv().fillrect(static_cast<int16_t>(self.x + drawn), self.y, static_cast<int16_t>(self.width - drawn),
                    static_cast<int16_t>(fontword(18)), fontword(2));
 }
 

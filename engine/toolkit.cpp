@@ -30,7 +30,7 @@ struct toolkitstate {
   uint32_t idle = 0;
   uint32_t lasttick = 0;
 };
-toolkitstate state;
+toolkitstate self;
 
 const driver::entries& drv() { return *driver::current; }
 
@@ -68,15 +68,15 @@ void drawtoscreenclear() {
   drv().clearwindow(0);
 }
 
-void drawtobuffer() { drv().setwindow(state.picturewindow); }
+void drawtobuffer() { drv().setwindow(self.picturewindow); }
 
 void drawtobufferclear() {
   drawtobuffer();
   drv().clearwindow(0);
 }
 
-void setpicturewindow(pc::farptr window) { state.picturewindow = window; }
-pc::farptr picturewindow() { return state.picturewindow; }
+void setpicturewindow(pc::farptr window) { self.picturewindow = window; }
+pc::farptr picturewindow() { return self.picturewindow; }
 
 keycode flashsprite(pc::farptr window, int16_t mode) {
   keycode key = 0;
@@ -108,8 +108,8 @@ textrect shadowtext(const char* text, int16_t x, int16_t y, uint16_t colour, uin
   foreground(colour);
   drv().drawtext(text, x, y);
   const auto width = static_cast<int16_t>(display::textwidth(text));
-  state.lasttext = {x, static_cast<int16_t>(x + width + 1), y, static_cast<int16_t>(y + fontword(14) + 1)};
-  return state.lasttext;
+  self.lasttext = {x, static_cast<int16_t>(x + width + 1), y, static_cast<int16_t>(y + fontword(14) + 1)};
+  return self.lasttext;
 }
 
 void outlinetext(const char* text, int16_t x, int16_t y, uint16_t colour, uint16_t outlinecolour) {
@@ -119,23 +119,23 @@ void outlinetext(const char* text, int16_t x, int16_t y, uint16_t colour, uint16
   foreground(colour);
   drv().drawtext(text, x, y);
   const auto width = static_cast<int16_t>(display::textwidth(text));
-  state.lasttext = {static_cast<int16_t>(x - 1), static_cast<int16_t>(x + width + 1), static_cast<int16_t>(y - 1),
+  self.lasttext = {static_cast<int16_t>(x - 1), static_cast<int16_t>(x + width + 1), static_cast<int16_t>(y - 1),
                     static_cast<int16_t>(y + fontword(14) + 1)};
 }
 
-textrect lasttextrect() { return state.lasttext; }
+textrect lasttextrect() { return self.lasttext; }
 
 void usefont(pc::farptr font) {
   drv().setfont(font);
-  state.glyphheight = pc::peek16(font + 14);
+  self.glyphheight = pc::peek16(font + 14);
 }
 
 void usedefaultfont() {
-  if (state.defaultfont.isnull()) state.defaultfont = loading::loadwithretry(loading::plainfile, "fontdef.fnt");
-  usefont(state.defaultfont);
+  if (self.defaultfont.isnull()) self.defaultfont = loading::loadwithretry(loading::plainfile, "fontdef.fnt");
+  usefont(self.defaultfont);
 }
 
-uint16_t dialogglyphheight() { return state.glyphheight; }
+uint16_t dialogglyphheight() { return self.glyphheight; }
 
 keycode inputtext(char* buffer, uint16_t maximum, int16_t x, int16_t y, uint32_t timeout) {
   menuinput::hidecursor();
@@ -237,20 +237,20 @@ int16_t drawscrollbar(int mode, int16_t x, int16_t width, int16_t y, int16_t hei
 }
 
 void resetblink() {
-  state.blinkcount = 0;
-  state.blinkcolour = nocolour;
-  state.idle = 0;
+  self.blinkcount = 0;
+  self.blinkcolour = nocolour;
+  self.idle = 0;
 }
 
 uint16_t blinkrect(int index, std::span<const menuinput::area> areas, const uint16_t colours[2]) {
   const uint16_t elapsed = elapsedticks();
-  state.idle += elapsed;
-  uint32_t count = uint32_t{state.blinkcount} + elapsed;
+  self.idle += elapsed;
+  uint32_t count = uint32_t{self.blinkcount} + elapsed;
   if (count > blinkperiod) count = (count - 1) % blinkperiod + 1;  // lowered by 60 while above 60
-  state.blinkcount = static_cast<uint16_t>(count);
-  const uint16_t colour = state.blinkcount <= blinkperiod / 2 ? colours[1] : colours[0];
-  if (colour == state.blinkcolour || index < 0 || static_cast<size_t>(index) >= areas.size()) return elapsed;
-  state.blinkcolour = colour;
+  self.blinkcount = static_cast<uint16_t>(count);
+  const uint16_t colour = self.blinkcount <= blinkperiod / 2 ? colours[1] : colours[0];
+  if (colour == self.blinkcolour || index < 0 || static_cast<size_t>(index) >= areas.size()) return elapsed;
+  self.blinkcolour = colour;
   const menuinput::area& a = areas[static_cast<size_t>(index)];
   withoutpointer([&] {
     outline(a.x1, a.y1, static_cast<int16_t>(a.x2 - a.x1 + 1), static_cast<int16_t>(a.y2 - a.y1 + 1), colour, colour);
@@ -258,12 +258,12 @@ uint16_t blinkrect(int index, std::span<const menuinput::area> areas, const uint
   return elapsed;
 }
 
-uint32_t idleticks() { return state.idle; }
+uint32_t idleticks() { return self.idle; }
 
 uint16_t elapsedticks() {
   const uint32_t now = timer::readticks();
-  const uint32_t elapsed = now - state.lasttick;
-  state.lasttick = now;
+  const uint32_t elapsed = now - self.lasttick;
+  self.lasttick = now;
   return static_cast<uint16_t>(std::min<uint32_t>(elapsed, UINT16_MAX));
 }
 
