@@ -273,12 +273,12 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       }
     }
   }
-  bool steep = w.kind == steepleft || w.kind == steepright;
-  int32_t startx = steep ? rnd(w.X) : w.x();
-  uint8_t s0 = outcodeof(startx, c), s1 = outcodeof(w.ex, c);
-  if (s0 & s1) return rejectsideways(w, s0 & s1, y1, y2, c, e);
+  // The start's x is its integer part, except that it lies right of the
+  // window only when it rounds past the last column.
+  auto startcode = [&]() -> uint8_t { return w.x() < L ? outleft : rnd(w.X) > R ? outright : 0; };
+  if (uint8_t shared = startcode() & outcodeof(w.ex, c)) return rejectsideways(w, shared, y1, y2, c, e);
   auto invisible = [&](uint8_t code) { return rejectsideways(w, code, y1, y2, c, e); };
-  if (startx < L || w.ex < L) {
+  if (startcode() == outleft || w.ex < L) {
     switch (w.kind) {
       case vertical: return invisible(outleft);
       case diagonalleft: { int32_t r = L - w.ex; w.ex = L; w.ey -= r; w.k -= r; w.la += r; break; }
@@ -318,8 +318,7 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       }
     }
   }
-  startx = steep ? rnd(w.X) : w.x();
-  if (startx > R || w.ex > R) {
+  if (startcode() == outright || w.ex > R) {
     switch (w.kind) {
       case vertical: return invisible(outright);
       case diagonalleft: { int32_t r = w.x() - R; w.setx(R); w.Y += static_cast<int64_t>(r) << 16; w.k -= r; w.rb += r; break; }
@@ -360,7 +359,7 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       }
     }
   }
-  if (w.k <= 0) return invisible(w.ex < L || startx < L ? outleft : outright);
+  if (w.k <= 0) return invisible(w.ex < L || w.x() < L ? outleft : outright);
   store(w, e, 0);
   return 0;
 }

@@ -93,6 +93,8 @@ TEST_F(Polygons, ClippedEdgesKeepTheirStartAndTheirRowsOutside) {
       {"long edge left of clip left", 10, 320, 0, 200, -32768, 0, 0, 100, engine::polygon::outleft, 0, 0, 0, 101, 0},
       {"long edge wholly right", 0, 320, 0, 200, 30000, -8000, 400, 25200, engine::polygon::outright, 0, 0, 0, 0, 200},
       {"long edge wholly below", 0, 320, 0, 200, -30000, 300, 30000, 400, engine::polygon::outbelow, 0, 300 << 16, 0, 0, 0},
+      // The start's left test takes its integer x: three steps are cut.
+      {"steep edge starting left", 0, 320, 0, 200, -1, -4, 2, 16, 0, 14, 3 << 16, 3, 0, 0},
   };
   for (const testcase& c : cases) {
     driver::shared::setclip(c.left, c.right, c.top, c.bottom);
@@ -106,6 +108,14 @@ TEST_F(Polygons, ClippedEdgesKeepTheirStartAndTheirRowsOutside) {
     EXPECT_EQ(e.leftafter, c.leftafter) << c.name;
     EXPECT_EQ(e.rightafter, c.rightafter) << c.name;
   }
+  // Drawn, the steep edge starts at row 3.
+  driver::shared::setclip(0, 320, 0, 200);
+  mcga::fillrectnc(0, 0, 320, 200, 0);
+  engine::polygon::drawline(-1, -4, 2, 16, 7);
+  image img = capture();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(img.at(x, y), 0) << x << "," << y;
+  EXPECT_EQ(lit(img, 7), 14);
   expectguards();
 }
 
