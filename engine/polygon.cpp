@@ -246,9 +246,15 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
         w.k -= n;
         w.Y += s * n;
         if (w.k <= 0) {
+          // Only the row moves to the top: the fraction stepped to stays.
           w.k = 1;
-          w.sety(T);
+          w.Y = (static_cast<int64_t>(T) << 16) | (w.Y & 0xFFFF);
           x = w.ex;
+          // In a one-row window that fraction would put the pixel below it.
+          if (rnd(w.Y) > B) {
+            store(w, e, outbelow);
+            return outbelow;
+          }
         }
         w.setx(x);
         break;

@@ -95,6 +95,10 @@ TEST_F(Polygons, ClippedEdgesKeepTheirStartAndTheirRowsOutside) {
       {"long edge wholly below", 0, 320, 0, 200, -30000, 300, 30000, 400, engine::polygon::outbelow, 0, 300 << 16, 0, 0, 0},
       // The start's left test takes its integer x: three steps are cut.
       {"steep edge starting left", 0, 320, 0, 200, -1, -4, 2, 16, 0, 14, 3 << 16, 3, 0, 0},
+      // Cut at the top to its last pixel, a flat edge keeps the fraction it
+      // stepped to: that pixel lies on the row below the top.
+      {"flat edge ending on the top row", 0, 320, 10, 200, -100, 9, 280, 10, 0, 1, (10 << 16) + 65532, 0, 0, 0},
+      {"the same in a one-row window", 0, 320, 10, 11, -100, 9, 280, 10, engine::polygon::outbelow, 0, -1, 0, 0, 0},
   };
   for (const testcase& c : cases) {
     driver::shared::setclip(c.left, c.right, c.top, c.bottom);
@@ -108,7 +112,7 @@ TEST_F(Polygons, ClippedEdgesKeepTheirStartAndTheirRowsOutside) {
     EXPECT_EQ(e.leftafter, c.leftafter) << c.name;
     EXPECT_EQ(e.rightafter, c.rightafter) << c.name;
   }
-  // Drawn, the steep edge starts at row 3.
+  // Drawn, the steep edge starts at row 3 and the flat one lights (280, 11).
   driver::shared::setclip(0, 320, 0, 200);
   mcga::fillrectnc(0, 0, 320, 200, 0);
   engine::polygon::drawline(-1, -4, 2, 16, 7);
@@ -116,6 +120,11 @@ TEST_F(Polygons, ClippedEdgesKeepTheirStartAndTheirRowsOutside) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(img.at(x, y), 0) << x << "," << y;
   EXPECT_EQ(lit(img, 7), 14);
+  driver::shared::setclip(0, 320, 10, 200);
+  engine::polygon::drawline(-100, 9, 280, 10, 8);
+  img = capture();
+  EXPECT_EQ(lit(img, 8), 1);
+  EXPECT_EQ(img.at(280, 11), 8);
   expectguards();
 }
 
