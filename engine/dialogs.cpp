@@ -62,12 +62,14 @@ struct laidout {
 
 // The characters of the text that fit in `room` pixels.
 std::string cut(const std::string& text, int32_t room) {
-  std::string fits;
-  for (char c : text) {
-    if (width(fits + c) > room) break;
-    fits.push_back(c);
+  int32_t used = 0;
+  size_t n = 0;
+  for (; n < text.size(); ++n) {
+    const char one[2] = {text[n], '\0'};
+    used += display::textwidth(one);
+    if (used > room) break;
   }
-  return fits;
+  return text.substr(0, n);
 }
 
 int16_t advance(const dialogmarkup::row& r, uint16_t lineheight, bool measuring) {

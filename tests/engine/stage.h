@@ -32,6 +32,15 @@ inline uint32_t fnv(const uint8_t* data, size_t n) {
 
 inline fs::path gamedir() { return std::getenv("VORTAG_GAMEDIR"); }
 
+// Script lines that type the text key by key: the game's keyboard keeps one
+// key, so every character must be read before the next comes. Lower case
+// and unshifted characters only.
+inline std::string typed(const std::string& text) {
+  std::string lines;
+  for (char c : text) lines += c == ' ' ? std::string("key Space\n") : std::string("key ") + c + "\n";
+  return lines;
+}
+
 class Stage : public ::testing::Test {
  protected:
   Stage() {
@@ -85,7 +94,10 @@ class Stage : public ::testing::Test {
       fs::copy_file(file, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return 0;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+      ADD_FAILURE() << "no shot " << name;
+      return 0;
+    }
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;

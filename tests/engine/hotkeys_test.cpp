@@ -1,0 +1,118 @@
+#include "engine/hotkeydialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input.h"
+#include "engine/keyboard.h"
+#include "engine/menuinput.h"
+#include "engine/performance.h"
+#include "engine/timer.h"
+#include "tests/engine/stage.h"
+
+namespace enginetest {
+namespace {
+
+using engine::keyboard::readkey;
+
+class HotKeys : public Stage {
+ protected:
+  // Reads keys through the dispatching reader, as every screen does, until
+  // Esc; returns the other keys it read.
+  static std::string readuntilesc() {
+    std::string got;
+    for (;;) {
+      const engine::keyboard::keycode key = engine::menuinput::pollinput(1);
+      if (key == 27) return got;
+      if (key) got += static_cast<char>(key);
+    }
+  }
+};
+
+TEST_F(HotKeys, PauseHoldsTheClockUntilAKey) {
+  boot("wait 20\nkey p\nwait 300\nkey Enter\nwait 20\nkey Esc\n");
+  const uint32_t before = engine::timer::readticks();
+  EXPECT_EQ(readuntilesc(), "") << "the hot key reads as no key";
+  const uint32_t during = engine::timer::readticks() - before;
+  EXPECT_LT(during, 60u) << "three seconds in the box did not count";
+  EXPECT_GT(engine::timer::readslowticks(), 60u) << "the slow tick went on";
+}
+
+TEST_F(HotKeys, TheQuitQuestionEndsTheProgramOnlyOnYes) {
+  boot("wait 20\npress Ctrl\nkey q\nrelease Ctrl\nwait 20\nkey n\nwait 20\nkey x\nwait 10\nkey Esc\n");
+  EXPECT_EQ(readuntilesc(), "x");
+  boot("wait 20\npress Ctrl\nkey x\nrelease Ctrl\nwait 20\nkey y\n");
+  const pc::farptr keyboardvector = pc::getvector(9);
+  try {
+    readuntilesc();
+    ADD_FAILURE() << "yes returned";
+  } catch (const pc::programexit& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_NE(pc::getvector(9), keyboardvector) << "the exit list put the keyboard back";
+}
+
+TEST_F(HotKeys, ThePerformanceBoxMarksTheSettingsAndTellsOfANewRate) {
+  engine::performance::performancesettings& s = engine::performance::settings();
+  const struct {
+    const char* keys;  // from button 0
+    uint8_t detail;
+    uint16_t partial, rate;
+    bool told;  // the new rate's box came
+  } cases[] = {
+      {"key Right\nkey Right\nkey Enter\nkey Esc", 2, 0, 20, false},
+      {"key Left\nkey Left\nkey Enter\nkey Esc", 0, 0, 20, false},  // the marked rate again
+      {"key Left\nkey Left\nkey Left\nkey Enter\nkey Esc", 0, 0, 10, true},
+      {"key Left\nkey Left\nkey Left\nkey Left\nkey Enter\nkey Esc", 0, 1, 20, false},
+  };
+  for (const auto& c : cases) {
+    boot(std::string("wait 20\n") + c.keys + "\nwait 30\nshot after\nkey Enter\n");
+    s = {};
+    const uint32_t screen = screensum();
+    engine::hotkeydialogs::performancedialog();
+    EXPECT_EQ(s.detail, c.detail) << c.keys;
+    EXPECT_EQ(s.partialupdatesetting, c.partial) << c.keys;
+    EXPECT_EQ(s.tickratesetting, c.rate) << c.keys;
+    EXPECT_EQ(shotsum("after") != screen, c.told) << c.keys;
+  }
+  s = {};
+}
+
+// The stick pushed to each place for a third of a second: both extremes
+// first, which calibrate it, then the centre and the eight directions.
+std::string stick(std::initializer_list<std::pair<int, int>> places) {
+  std::string script = "wait 10\n";
+  for (const auto& [x, y] : places)
+    script += "joystick x " + std::to_string(x) + "\njoystick y " + std::to_string(y) + "\nwait 33\n";
+  return script + "joybutton 1 down\nwait 10\njoybutton 1 up\n";
+}
+
+TEST_F(HotKeys, TheJoystickStaysOnOnlyWhenEveryDirectionWasSeen) {
+  const std::initializer_list<std::pair<int, int>> every = {
+      {400, 400}, {20, 20},   {200, 200}, {200, 20}, {400, 20},
+      {400, 200}, {400, 400}, {200, 400}, {20, 400}, {20, 200}, {20, 20}};
+  boot(stick(every));
+  engine::hotkeydialogs::joystickdialog();
+  EXPECT_EQ(engine::input::joystickenabled(), 1);
+  const std::initializer_list<std::pair<int, int>> noleft = {
+      {400, 400}, {20, 20}, {200, 200}, {200, 20}, {400, 20}, {400, 200}, {400, 400}, {200, 400}, {20, 400}, {20, 20}};
+  boot(stick(noleft) + "wait 30\nshot off\nkey Enter\n");
+  engine::hotkeydialogs::joystickdialog();
+  EXPECT_EQ(engine::input::joystickenabled(), 0);
+  EXPECT_EQ(shotsum("off"), 0u);
+  EXPECT_EQ(engine::input::mousecontrol(), 0);
+}
+
+TEST_F(HotKeys, TheSteeringBoxesSwitchTheInputDevice) {
+  boot("");
+  engine::input::setjoystickenabled(1);
+  engine::hotkeydialogs::mousedialog();
+  EXPECT_EQ(engine::input::mousecontrol(), 1);
+  engine::hotkeydialogs::keyboarddialog();
+  EXPECT_EQ(engine::input::mousecontrol(), 0);
+  EXPECT_EQ(engine::input::joystickenabled(), 0);
+}
+
+}  // namespace
+}  // namespace enginetest
