@@ -77,6 +77,16 @@ TEST_F(Loading, AFileThatComesAfterTheBoxLoadsAsIfNothingHappened) {
   EXPECT_EQ(screensum(), screen);
 }
 
+TEST_F(Loading, TheQuitKeysWorkInsideTheBox) {
+  boot("wait 30\npress Ctrl\nkey q\nrelease Ctrl\nwait 30\nkey y\n", folder);
+  try {
+    loadwithretry(plainfile, "never.dat");
+    ADD_FAILURE() << "the load returned";
+  } catch (const pc::programexit& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+}
+
 TEST_F(Loading, TheKindsWithoutRetryNeverShowTheBox) {
   const uint32_t screen = screensum();
   EXPECT_TRUE(loadwithretry(plainonce, "absent.res").isnull());
