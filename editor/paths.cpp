@@ -63,7 +63,10 @@ std::string hostpath(const std::string& path) {
   if (host.size() >= 2 && host[1] == ':' && std::isalpha(static_cast<unsigned char>(host[0]))) {
     std::string root = drivefolder(host[0]);
     if (root.empty()) root = "/nonexistent-drive-" + std::string(1, host[0]);
-    host = root + "/" + host.substr(2);
+    std::string rest = host.substr(2);
+    size_t start = rest.find_first_not_of("\\/");
+    rest = start == std::string::npos ? "" : rest.substr(start);
+    host = root == "/" ? "/" + rest : root + "/" + rest;
   }
   for (char& c : host)
     if (c == '\\') c = '/';

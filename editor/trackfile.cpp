@@ -71,19 +71,37 @@ std::string withextension(std::string path) {
   return path;
 }
 
-std::string readtrack(const std::string& name) {
-  std::string path = withextension(name);
-  std::vector<uint8_t> file;
-  if (!paths::readwhole(path, file, filelimit + 1)) return "Cannot read " + path;
+std::string findtrack(std::span<const uint8_t> file, bool replay, trackbytes& track) {
   long offset = 0;
-  if (isreplay(path)) {
+  if (replay) {
     offset = replayoffset(file);
     if (offset < 0) return "Not a replay file or damaged";
   } else if (file.size() < tracksize) {
     return "Not a track file: too short";
   }
+  std::copy_n(file.begin() + offset, tracksize, track.begin());
+  return "";
+}
+
+std::string placetrack(std::vector<uint8_t>& file, bool replay, const trackbytes& track) {
+  if (file.size() > filelimit) return "Too large for a track or a replay: not written";
+  long offset = 0;
+  if (replay) {
+    offset = replayoffset(file);
+    if (offset < 0) return "Not a replay file or damaged: not written";
+  }
+  // The file keeps what lies beyond the track: a replay its input log.
+  if (file.size() < tracksize) file.resize(tracksize);
+  std::copy(track.begin(), track.end(), file.begin() + offset);
+  return "";
+}
+
+std::string readtrack(const std::string& name) {
+  std::string path = withextension(name);
+  std::vector<uint8_t> file;
+  if (!paths::readwhole(path, file, filelimit + 1)) return "Cannot read " + path;
   trackbytes bytes;
-  std::copy_n(file.begin() + offset, tracksize, bytes.begin());
+  if (std::string problem = findtrack(file, isreplay(path), bytes); !problem.empty()) return problem;
   decodemap(bytes);
   editor().modified = false;
   return "";
@@ -93,16 +111,7 @@ std::string writetrack(const std::string& name) {
   std::string path = withextension(name);
   std::vector<uint8_t> file;
   if (paths::fileexists(path) && !paths::readwhole(path, file, filelimit + 1)) return "Cannot read " + path;
-  if (file.size() > filelimit) return path + " is too large for a track or a replay: not written";
-  long offset = 0;
-  if (isreplay(path)) {
-    offset = replayoffset(file);
-    if (offset < 0) return "Not a replay file or damaged: not written";
-  }
-  // The file keeps what lies beyond the track: a replay its input log.
-  if (file.size() < tracksize) file.resize(tracksize);
-  trackbytes bytes = encodemap();
-  std::copy(bytes.begin(), bytes.end(), file.begin() + offset);
+  if (std::string problem = placetrack(file, isreplay(path), encodemap()); !problem.empty()) return problem;
   if (std::string problem = paths::replacefile(path, file); !problem.empty())
     return "Could not save " + path + ": " + problem;
   editor().modified = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quarvel::trackfile {
 
@@ -22,6 +23,13 @@ bool isreplay(const std::string& name);
 // Where the track begins in a replay: 26 for the game's replays, 24 for the
 // older form with a 24-byte header; -1 when the file fits neither.
 long replayoffset(std::span<const uint8_t> file);
+
+// The track inside a file's bytes (a replay's by the header forms), or the
+// reason there is none.
+std::string findtrack(std::span<const uint8_t> file, bool replay, trackbytes& track);
+// Puts the track into a file's bytes, growing a short track file; a replay
+// that fits neither header form is refused.
+std::string placetrack(std::vector<uint8_t>& file, bool replay, const trackbytes& track);
 
 // ".trk" appended to a path without a point.
 std::string withextension(std::string path);
