@@ -209,7 +209,7 @@ void addto(const arguments& args) {
   const std::string& g = args[0];
   int index = findgroup(g);
   for (const std::string& id : idsof(args[1])) {
-    if (id.size() != idlength) {
+    if (id.size() != idlength || hascontrol(id)) {
       printline("invalid car id: " + id);
     } else if (index >= 0 && contains(lower(config().grouplist[index].cars), id)) {
       printline("Car " + id + " is already present in group " + g);
@@ -313,7 +313,7 @@ void only(const arguments& args) {
 bool lockable(const std::string& a) {
   if (a.find(',') != std::string::npos) {
     printline("Only one car ID allowed for this command");
-  } else if (a.size() != idlength) {
+  } else if (a.size() != idlength || hascontrol(a)) {
     printline("Invalid car ID: " + upper(a));
   } else {
     return true;

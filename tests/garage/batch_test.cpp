@@ -249,6 +249,36 @@ TEST(batchmode, anEmptyConfigurationGivesTheDefaultsAndTheNewGarageIsAnnounced) 
   EXPECT_TRUE(fs::is_directory(root.path / "garage"));
 }
 
+// Nothing written back into bxyd.cfg may hold a control character: a newline
+// in a group name would make a setting of its own. What is refused is shown
+// with its control characters made visible.
+TEST(batchmode, controlCharactersAreRefusedInTheNamesAndIdsThatAreSaved) {
+  struct testcase {
+    std::vector<std::string> arguments;
+    lines output;
+  };
+  const testcase cases[] = {
+      {{"addto", "g\nvortag=/nonexistent", "coun"}, {"Invalid group name: g^Jvortag=/nonexistent", ""}},
+      {{"addto", "g\ngarage=elsewhere", "coun"}, {"Invalid group name: g^Jgarage=elsewhere", ""}},
+      {{"addto", "fast", "ab\x1b" "c"}, {"invalid car id: ab^[c", ""}},
+      {{"lock", "a\x01" "bc"}, {"Invalid car ID: A^ABC", ""}},
+  };
+  for (const testcase& c : cases) {
+    gamefolder folder;
+    runresult result = runboxyard(folder.game, c.arguments);
+    EXPECT_EQ(result.lines, withbanner(c.output)) << c.arguments[1];
+    EXPECT_EQ(readtext(folder.game / "bxyd.cfg"), configfile) << c.arguments[1];
+  }
+}
+
+TEST(batchmode, aCarNameIsShownWithItsControlCharactersVisible) {
+  gamefolder folder;
+  makecar(folder.game, "evil", "Evil\x1b]0;owned\x07" "Car");
+  runresult result = runboxyard(folder.game, {"car", "evil"});
+  ASSERT_GE(result.lines.size(), 3u);
+  EXPECT_EQ(result.lines[2], "Car name: Evil^[]0;owned^GCar");
+}
+
 TEST(batchmode, groupTheseWithoutCarsSaysSo) {
   tempfolder root;
   runresult result = runboxyard(root.path, {"groupthese", "mine"});
