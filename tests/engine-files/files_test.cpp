@@ -174,6 +174,11 @@ TEST_F(Files, SavefileKeepsTheOldFileWhenWritingFails) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++files;
     EXPECT_EQ(files, 1u) << "no partial file left behind";
   }
+  // A disk that is full: DOS takes no byte and reports no error.
+  std::filesystem::create_symlink("/dev/full", folder / "keep.$$$");
+  EXPECT_EQ(savefile("keep.trk", pc::farptr(0x2000, 0), 40000), 1);
+  EXPECT_EQ(get("keep.trk"), old);
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "keep.$$$")) << "the new file is deleted";
   EXPECT_EQ(savefile("nofolder\\x.trk", pc::farptr(0x2000, 0), 10), pc::doserror::pathnotfound);
   pc::setfileattributes("keep.trk", pc::attribute::readonly);
   EXPECT_EQ(savefile("keep.trk", pc::farptr(0x2000, 0), 10), pc::doserror::accessdenied);
