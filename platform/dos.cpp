@@ -298,6 +298,11 @@ void writefunction(machine& m, regs& r) {
   r.ax = static_cast<uint16_t>(put);
 }
 
+// Commit file: what was written goes to the disk itself.
+void commitfunction(machine& m, regs& r) {
+  int fd = handlefile(m, r.bx).fd;
+  if (::fsync(fd) != 0 && errno != EINVAL) throw doscallerror{hosterror(errno)};
+}
 
 void seekfunction(machine& m, regs& r) {
   int fd = handlefile(m, r.bx).fd;
@@ -462,6 +467,7 @@ void dosservice(regs& r) {
       case 0x4E: findfirst(m, r); break;
       case 0x4F: findnext(m, r); break;
       case 0x56: renamefunction(m, r); break;
+      case 0x68: commitfunction(m, r); break;
       default: throw doscallerror{doserror::invalidfunction};
     }
   } catch (const doscallerror& error) {
