@@ -3,6 +3,8 @@
 // once); afterwards the screen under it must be back as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/input.h"
 #include "engine/performance.h"
 #include "tests/engine/stage.h"
@@ -24,7 +26,11 @@ class Scenes : public Stage, public ::testing::WithParamInterface<scene> {};
 
 TEST_P(Scenes, ShowsAnswersAndPutsTheScreenBack) {
   const scene& s = GetParam();
-  boot(std::string("wait 20\nshot ") + s.name + "\nwait 10\n" + s.script);
+  // The game's files, and tracks of our own for the chooser to list.
+  const fs::path folder = ownfolder();
+  for (const char* track : {"COAST.trk", "DEFAULT.trk", "DUNES.trk", "HARBOUR.trk", "RIDGE.trk", "SPIRAL.trk"})
+    std::ofstream(folder / track) << "x";
+  boot(std::string("wait 20\nshot ") + s.name + "\nwait 10\n" + s.script, folder);
   const uint32_t before = screensum();
   int result = -9;
   ASSERT_TRUE(dialogscene::open(s.name, result));
@@ -52,7 +58,7 @@ const scene scenes[] = {
     {"music", "", 0, 1825431334u, true},
     {"sound", "", 0, 1594597389u, true},
     {"performance", "key Esc\n", 0, 1279161222u, true},
-    {"chooser", "key Down\nkey Enter\n", 1, 2964478149u, true},
+    {"chooser", "key Down\nkey Enter\n", 1, 1041316472u, true},
     {"savename", "key Enter\n", 1, 2472574675u, true},
     {"replace", "key r\n", 1, 216646958u, true},
     {"savefailed", "key Enter\n", 1, 259382490u, true},
