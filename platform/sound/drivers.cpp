@@ -6,7 +6,7 @@
 namespace pc::sound {
 namespace {
 
-constexpr const sounddriver* builtin[] = {&recordingdriver};
+constexpr const sounddriver* builtin[] = {&speakerdriver, &fmdriver, &mididriver, &recordingdriver};
 constexpr size_t longestcode = 8;
 
 }  // namespace
