@@ -246,7 +246,7 @@ int16_t playsfxpriority(pc::farptr header, int16_t c, uint8_t priority) {
 void stopsfx(int16_t c) {
   if (!iseffectchannel(c)) return;
   busyscope busy;
-  channelat(c).position = {};
+  channelat(c).position = pc::farptr();
   silencechannels(c, c);
   setchannels(c, c, {}, 0, flags().ubSfxVolume, 0);
 }
@@ -303,9 +303,11 @@ void sounddump() {
   const soundflags& f = flags();
   debugprintf("swPause = %d, swSong = %d, bSong = %d,swSFX = %d\n", f.swPause, f.swSong, f.bSong, f.swSFX);
   debugprintf("ubMusicVolume = %d, ubSfxVolume = %d\n", f.ubMusicVolume, f.ubSfxVolume);
-  for (const channelrecord& ch : module().channels)
-    debugprintf("T%02x-ND=%lx,DL=%ld\n", ch.number, (static_cast<unsigned long>(ch.position.seg) << 16) | ch.position.off,
+  for (const channelrecord& ch : module().channels) {
+    const pc::farptr at = ch.position;
+    debugprintf("T%02x-ND=%lx,DL=%ld\n", ch.number, (static_cast<unsigned long>(at.seg) << 16) | at.off,
                 static_cast<long>(ch.wait));
+  }
   debugprintf("Press a Key\n");
   keyboard::waitkey();
   for (size_t v = 0; v < module().voices.size(); ++v) {

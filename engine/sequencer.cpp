@@ -55,7 +55,7 @@ struct reader {
 };
 
 void stopchannel(int c) {
-  channelat(c).position = {};
+  channelat(c).position = pc::farptr();
   silencechannels(c, c);
 }
 
@@ -97,7 +97,7 @@ void callevent(const trackevent& e, int c) {
 void endofdata(int c, bool reset) {
   channelrecord& ch = channelat(c);
   const pc::farptr routine = ch.endroutine;
-  ch.position = {};
+  ch.position = pc::farptr();
   silencechannels(c, c);
   if (reset) setchannels(c, c, {}, 0, flags().ubMusicVolume, 0);
   callend(routine, c);
@@ -159,7 +159,7 @@ void dropstalechannels() {
     const bool stale = (s.file.slot >= 0 && !stillthere(s.file)) || (s.bank.slot >= 0 && !stillthere(s.bank));
     if (!stale) continue;
     s = {};
-    channelat(c).instrument = {};
+    channelat(c).instrument = pc::farptr();
     stopchannel(c);
   }
 }

@@ -48,9 +48,9 @@ struct soundmodule {
   char prefix[3] = {};
   uint8_t mt32message[4] = {0x10, 0x00, 0x16, 100};
 
-  std::array<channelrecord, channelcount> channels{};
+  alignas(4) std::array<channelrecord, channelcount> channels{};
   std::array<channelsource, channelcount> sources{};
-  std::array<voicerecord, pc::sound::voicelimit> voices{};
+  alignas(4) std::array<voicerecord, pc::sound::voicelimit> voices{};
   std::array<uint8_t, channelcount> reserved{};
   std::array<uint8_t, channelcount> lastnote{};
   std::array<uint8_t, channelcount> mark{};

@@ -29,7 +29,7 @@ void clearvoice(voicerecord& v) {
   v.state = voicefree;
   v.priority = 0;
   v.owner = 255;
-  v.instrument = {};
+  v.instrument = pc::farptr();
 }
 
 // Ends a sounding note so another can have its voice.

@@ -15,20 +15,38 @@ constexpr int channelcount = 24;  // 0-15 play a song, 16-23 effects
 constexpr int voicelimit = 16;
 constexpr int firsteffectchannel = 16;
 
+// A far pointer as the records hold it: at any offset, so it is kept as
+// four bytes (offset word, then segment word).
+struct packedfar {
+  uint8_t bytes[4] = {};
+  packedfar() = default;
+  packedfar(farptr p) { *this = p; }
+  packedfar& operator=(farptr p) {
+    bytes[0] = static_cast<uint8_t>(p.off), bytes[1] = static_cast<uint8_t>(p.off >> 8);
+    bytes[2] = static_cast<uint8_t>(p.seg), bytes[3] = static_cast<uint8_t>(p.seg >> 8);
+    return *this;
+  }
+  operator farptr() const {
+    return farptr(static_cast<uint16_t>(bytes[2] | bytes[3] << 8), static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
+  }
+  bool isnull() const { return farptr(*this).isnull(); }
+};
+static_assert(sizeof(packedfar) == 4 && alignof(packedfar) == 1);
+
 #pragma pack(push, 1)
 // One sound channel walking one track.
 struct channelrecord {
-  farptr position;        // next event; null = the channel plays nothing
+  packedfar position;        // next event; null = the channel plays nothing
   uint8_t calldepth;      // 0 to 3
-  farptr start;           // first event of the track
-  farptr callreturns[3];  // for call depth 1 to 3
+  packedfar start;           // first event of the track
+  packedfar callreturns[3];  // for call depth 1 to 3
   uint8_t voicesused;
   uint8_t voicelimit;     // voices the channel may take freely
   uint8_t spare1;
   uint32_t wait;          // steps until the next event
   uint8_t cleared1;
   uint8_t spare2;
-  farptr instrument;      // current instrument, an entry of a voice bank
+  packedfar instrument;      // current instrument, an entry of a voice bank
   uint8_t velocity;       // default note velocity
   uint8_t number;         // the channel's own number
   uint8_t priority;
@@ -37,12 +55,12 @@ struct channelrecord {
   uint8_t volume;         // 0 to 127
   uint8_t cleared2[4];
   uint8_t spare3;
-  farptr instrumentlist;  // the song header's instrument list
+  packedfar instrumentlist;  // the song header's instrument list
   uint8_t loopdepth;      // 0 to 4
-  farptr loopstarts[4];
+  packedfar loopstarts[4];
   uint8_t loopcounts[4];
   uint8_t midichannel;    // 1 to 16 with a MIDI device, 255 unset
-  farptr endroutine;      // called with the channel number at the track's end
+  packedfar endroutine;      // called with the channel number at the track's end
 };
 
 // One sounding note on one voice of the driver.
@@ -53,7 +71,7 @@ struct voicerecord {
   uint8_t driver1[5];
   uint32_t age;        // duration steps since the note started
   uint32_t remaining;  // duration steps until the note ends
-  farptr instrument;
+  packedfar instrument;
   int16_t level;  // envelope level
   uint8_t phase;  // phaseoff ... phaserelease
   uint8_t driver2;
