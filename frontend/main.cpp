@@ -12,7 +12,9 @@
 #include "engine/loading.h"
 #include "engine/memory.h"
 #include "engine/menuinput.h"
+#include "engine/music.h"
 #include "engine/random.h"
+#include "engine/sounddriver.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "engine/toolkit.h"
@@ -67,6 +69,18 @@ void enterdisplaymode() {
 void clearvisiblescreen() {
   display().drawvisible();
   display().clearscreen(0);
+}
+
+// A driver that does not start ends the game after putting back what
+// start-up installed so far.
+void loadsound() {
+  if (engine::sound::loadsounddriver(st.sounddriver, 0, 0) != 0) {
+    engine::exitlist::runexitlist();
+    pc::terminate(1);
+  }
+  if (!st.nosound) return;
+  engine::sound::togglemusic();
+  engine::sound::togglesfx();
 }
 
 pc::farptr table(size_t offset) { return trakdatatable(offset); }
@@ -131,6 +145,7 @@ void normalend() {
   engine::menuinput::hidecursor();
   engine::random::removedividetrap();
   engine::timer::restoretimer();
+  engine::sound::unloadsounddriver();
   engine::keyboard::restorekeyboard();
   engine::input::numlockon();
   engine::display::restoretextmode();
@@ -180,6 +195,7 @@ void gamestartup(int argc, char** argv) {
   engine::timer::inittimer();
   clearvisiblescreen();
   engine::input::initmouse(320, 200);
+  loadsound();
   engine::exitlist::setcriticalhandler(engine::loading::criticalerror);
   engine::menuinput::loadmousecursors();
   engine::random::randomizeseed();
