@@ -25,7 +25,11 @@ constexpr int16_t pixelsperchar = 9;
 
 // Where the "loa" box puts its parts: title, folder field, seven rows and
 // the two scroll arrows; the "sav" box: title, folder and name.
-constexpr size_t chooserfields = 2 + shownrows + 2, savefields = 3;
+constexpr size_t titlefield = 0, folderfield = 1, firstrow = 2, uparrow = firstrow + shownrows, downarrow = uparrow + 1;
+constexpr size_t chooserfields = downarrow + 1, namefield = 2, savefields = 3;
+// The hot areas of the list: the folder field, the up arrow, the rows, the
+// down arrow.
+constexpr int folderarea = 0, uparea = 1, firstrowarea = 2, downarea = firstrowarea + shownrows;
 using point = std::array<int16_t, 2>;
 
 const driver::entries& drv() { return *driver::current; }
@@ -113,7 +117,7 @@ void drawrows(const chooser& c, const std::vector<point>& places) {
   menuinput::hidecursor();
   for (int r = 0; r < shownrows; ++r) {
     const int i = c.first + r;
-    const point at = places[2 + static_cast<size_t>(r)];
+    const point at = places[firstrow + static_cast<size_t>(r)];
     const bool filled = i < static_cast<int>(c.names.size());
     drawstrip(filled ? c.names[static_cast<size_t>(i)] : "", at, static_cast<int16_t>(boxright() - at[0]),
               filled && i == c.selected);
@@ -128,31 +132,41 @@ void select(chooser& c, int index) {
 
 char folded(keycode key) { return static_cast<char>(key >= 'a' && key <= 'z' ? key - 32 : key); }
 
-// The list loop: 1 chosen, 0 cancelled, -1 the folder field was clicked.
-int listloop(chooser& c, const std::vector<point>& places) {
+std::vector<menuinput::area> hotareas(const std::vector<point>& places) {
   std::vector<menuinput::area> areas;
   auto strip = [&](point at, int16_t width) {
-    areas.push_back({at[0], static_cast<int16_t>(at[0] + width - 1), at[1], static_cast<int16_t>(at[1] + lineheight() - 1)});
+    areas.push_back({at[0], static_cast<int16_t>(at[0] + width - 1), at[1],
+                     static_cast<int16_t>(at[1] + lineheight() - 1)});
   };
-  strip(places[1], fieldwidth(folderlength));
-  strip(places[9], arrowwidth());
-  for (int r = 0; r < shownrows; ++r) strip(places[2 + static_cast<size_t>(r)], static_cast<int16_t>(boxright() - places[2 + static_cast<size_t>(r)][0]));
-  strip(places[10], arrowwidth());
+  strip(places[folderfield], fieldwidth(folderlength));
+  strip(places[uparrow], arrowwidth());
+  for (size_t r = firstrow; r < uparrow; ++r) strip(places[r], static_cast<int16_t>(boxright() - places[r][0]));
+  strip(places[downarrow], arrowwidth());
+  return areas;
+}
+
+// A click: -1 on the folder field, 1 on the row already selected (chosen),
+// else 0 after moving the selection as the arrows or a row say.
+int clicked(chooser& c, int area) {
+  if (area == folderarea) return -1;
+  if (area == uparea || area == downarea) select(c, c.selected + (area == uparea ? -1 : 1));
+  if (area < firstrowarea || area >= downarea) return 0;
+  const int row = c.first + area - firstrowarea;
+  if (row >= static_cast<int>(c.names.size())) return 0;
+  if (row == c.selected) return 1;
+  select(c, row);
+  return 0;
+}
+
+// The list loop: 1 chosen, 0 cancelled, -1 the folder field was clicked.
+int listloop(chooser& c, const std::vector<point>& places) {
+  const std::vector<menuinput::area> areas = hotareas(places);
   for (bool redraw = false;;) {
     if (redraw) drawrows(c, places);
     const int before = c.selected;
     const keycode key = menuinput::pollinput(toolkit::elapsedticks());
-    const bool click = (key == space || key == enter) && menuinput::mouseactive();
-    if (click) {
-      const int hit = menuinput::hittest(areas);
-      if (hit == 0) return -1;
-      if (hit == 1) select(c, c.selected - 1);
-      if (hit == 10) select(c, c.selected + 1);
-      if (hit >= 2 && hit <= 8) {
-        const int row = c.first + hit - 2;
-        if (row == c.selected && row < static_cast<int>(c.names.size())) return 1;
-        if (row < static_cast<int>(c.names.size())) select(c, row);
-      }
+    if ((key == space || key == enter) && menuinput::mouseactive()) {
+      if (const int outcome = clicked(c, menuinput::hittest(areas)); outcome != 0) return outcome;
     } else if (key == enter || key == space) {
       return 1;
     } else if (key == escape) {
@@ -160,8 +174,9 @@ int listloop(chooser& c, const std::vector<point>& places) {
     } else if (key == up || key == down) {
       select(c, c.selected + (key == up ? -1 : 1));
     } else if (key > 0 && key < 0x80 && std::isalpha(key)) {
-      const auto found = std::find_if(c.names.begin(), c.names.end(),
-                                      [&](const std::string& n) { return !n.empty() && folded(static_cast<uint8_t>(n[0])) == folded(key); });
+      const auto found = std::find_if(c.names.begin(), c.names.end(), [&](const std::string& n) {
+        return !n.empty() && folded(static_cast<uint8_t>(n[0])) == folded(key);
+      });
       if (found != c.names.end()) select(c, static_cast<int>(found - c.names.begin()));
     }
     redraw = c.selected != before;
@@ -176,13 +191,13 @@ int pickfile(char* folder, char* name, const char* extension, const char* title)
   const bool asked = loading::askflag();
   loading::setaskflag(true);
   menuinput::hidecursor();
-  drawtitle(places[0], title);
-  drawstrip(folder, places[1], fieldwidth(folderlength), false);
+  drawtitle(places[titlefield], title);
+  drawstrip(folder, places[folderfield], fieldwidth(folderlength), false);
   menuinput::showcursor();
   int result = 0;
   for (chooser c;;) {
     gather(c, folder, extension);
-    drawarrows(c, places[9], places[10]);
+    drawarrows(c, places[uparrow], places[downarrow]);
     drawrows(c, places);
     const int outcome = c.names.empty() ? -1 : listloop(c, places);
     if (outcome == 1) std::strcpy(name, c.names[static_cast<size_t>(c.selected)].c_str());
@@ -190,7 +205,7 @@ int pickfile(char* folder, char* name, const char* extension, const char* title)
       result = outcome;
       break;
     }
-    if (editfolder(folder, places[1]) == escape) break;
+    if (editfolder(folder, places[folderfield]) == escape) break;
   }
   dialogs::restorebackground();
   loading::setaskflag(asked);
@@ -201,25 +216,25 @@ int asksavename(char* folder, char* name, const char* title) {
   std::vector<point> places;
   if (!openbox("sav", places, savefields)) return 0;
   menuinput::hidecursor();
-  drawtitle(places[0], title);
-  drawstrip(folder, places[1], fieldwidth(folderlength), false);
-  drawstrip(name, places[2], fieldwidth(namelength), false);
+  drawtitle(places[titlefield], title);
+  drawstrip(folder, places[folderfield], fieldwidth(folderlength), false);
+  drawstrip(name, places[namefield], fieldwidth(namelength), false);
   menuinput::showcursor();
   char typed[namebytes] = {};
   std::strncpy(typed, name, namelength);
   int result = 0;
   for (;;) {
     drv().setfontcolours(white(), 0);
-    const keycode key = toolkit::inputtext(typed, namelength, places[2][0], places[2][1], fieldtimeout);
+    const keycode key = toolkit::inputtext(typed, namelength, places[namefield][0], places[namefield][1], fieldtimeout);
     std::replace(typed, typed + std::strlen(typed), ' ', '_');
-    drawstrip(typed, places[2], fieldwidth(namelength), false);
+    drawstrip(typed, places[namefield], fieldwidth(namelength), false);
     if (key == escape) break;
     if (key == enter && validname(typed)) {
       std::strcpy(name, typed);
       result = 1;
       break;
     }
-    if (key != enter && editfolder(folder, places[1]) == escape) break;
+    if (key != enter && editfolder(folder, places[folderfield]) == escape) break;
   }
   dialogs::restorebackground();
   return result;

@@ -92,6 +92,9 @@ uint16_t diskerrorbox() {
 
 uint16_t criticalerror() {
   if (!dialogs::dialogsready()) return fail;
+  // DOS calls us with interrupts off; the box needs the keyboard and the
+  // timer. The flags of the interrupted call come back when we return.
+  pc::sti();
   if (diskerrorbox() == retry) return retry;
   return (exitlist::criticalerrorflags() & exitlist::criticalmayfail) ? fail : ignore;
 }

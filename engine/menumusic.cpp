@@ -1,42 +1,60 @@
 #include "engine/menumusic.h"
 
+#include "engine/loading.h"
 #include "engine/memory.h"
+#include "engine/music.h"
+#include "engine/sounddriver.h"
+#include "engine/soundfiles.h"
 
 namespace engine::menumusic {
 namespace {
 
-// Until the sound module is part of the engine, the music and effects
-// switches are kept here and nothing sounds: no file is loaded for a tune.
-struct soundswitches {
-  int16_t music = 1, effects = 1;
-};
-
 struct musicstate {
   pc::farptr song, bank;
   bool loaded = false;
-  soundswitches switches;
 };
 musicstate self;
 
+constexpr uint16_t fadeticks = 2;  // a step of the fade-out
+
 }  // namespace
 
-void loadmusic(const char*, const char*, const char*) { self.loaded = true; }
+void loadmusic(const char* song, const char* bank, const char* tune) {
+  self.bank = loading::loadwithretry(loading::voicebank, bank);
+  self.song = loading::loadwithretry(loading::songfile, song);
+  sound::startsong(sound::preparesound(self.song, self.bank, tune));
+  self.loaded = true;
+}
 
 void freemusic() {
+  sound::fademusic(fadeticks);
   if (!self.song.isnull()) memory::releasememory(self.song);
   if (!self.bank.isnull()) memory::releasememory(self.bank);
-  self.song = self.bank = {};
-  self.loaded = false;
+  self = {};
 }
 
 bool musicloaded() { return self.loaded; }
 
-void pausesound() {}
-void resumesound() {}
+// Without a sound driver (a tool that shows the dialogs alone) there is
+// nothing to pause; the switches still switch.
+void pausesound() {
+  if (sound::driverloaded()) sound::pausesound();
+}
 
-int16_t togglemusic() { return self.switches.music = static_cast<int16_t>(!self.switches.music); }
-int16_t togglesfx() { return self.switches.effects = static_cast<int16_t>(!self.switches.effects); }
+void resumesound() {
+  if (sound::driverloaded()) sound::resumesound();
+}
 
-pc::farptr loadsoundfile(int, const char*) { return {}; }
+int16_t togglemusic() { return sound::togglemusic(); }
+int16_t togglesfx() { return sound::togglesfx(); }
+
+pc::farptr loadsoundfile(int kind, const char* name) {
+  switch (kind) {
+    case loading::songfile: return sound::loadsong(name);
+    case loading::voicebank: return sound::loadvoices(name);
+    case loading::effectsfile: return sound::loadsfx(name);
+    default: return {};
+  }
+}
 
 }  // namespace engine::menumusic

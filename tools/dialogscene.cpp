@@ -13,6 +13,7 @@
 #include "engine/memory.h"
 #include "engine/menuinput.h"
 #include "engine/polygon.h"
+#include "engine/sounddriver.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "engine/toolkit.h"
@@ -100,10 +101,11 @@ void start() {
   mcga::initvideo();
   timer::inittimer();
   input::initmouse(320, 200);
+  sound::loadsounddriver("pc15", 0, 0);
   exitlist::setcriticalhandler(loading::criticalerror);
   menuinput::loadmousecursors();
   texts::setmainresource(texts::openresource("main"));
-  toolkit::usedefaultfont();
+  toolkit::usefont(loading::loadwithretry(loading::plainfile, "fontdef.fnt"));
   menuinput::pollinput(1);  // the mouse as it stands, not in use until it moves
   menuinput::pollinput(1);
   menuinput::hidecursor();

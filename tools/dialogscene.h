@@ -10,8 +10,8 @@
 namespace dialogscene {
 
 // Keyboard and hot keys, memory, the MCGA screen, the timer, the mouse, the
-// disk-error box as DOS's critical-error routine, the pointer, the main
-// resource and the dialog font; run in the game folder.
+// sound driver, the disk-error box as DOS's critical-error routine, the
+// pointer, the main resource and the dialog font; run in the game folder.
 void start();
 // A sky, hills and a road under the game's name.
 void drawbackdrop();

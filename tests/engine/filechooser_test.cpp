@@ -69,16 +69,24 @@ TEST_F(FileChooser, AFolderOf150FilesListsTheFirst128Sorted) {
   script += "shot last\nkey Enter\n";
   EXPECT_EQ(pick(script), 1);
   EXPECT_STREQ(name, "T127");
-  EXPECT_EQ(shotsum("arrows"), 0u);
-  EXPECT_EQ(shotsum("last"), 0u);
+  EXPECT_EQ(shotsum("arrows"), 2824675470u);
+  EXPECT_EQ(shotsum("last"), 2939231812u);
 }
 
-TEST_F(FileChooser, ClicksSelectARowThenChooseIt) {
-  files({"alpine.trk", "bridges.trk", "coast.trk"});
+TEST_F(FileChooser, ClicksSelectARowThenChooseItAndTheArrowsScroll) {
+  files({"alpine.trk", "bridges.trk", "coast.trk", "dunes.trk", "estuary.trk", "fjord.trk", "glen.trk", "heath.trk",
+         "isle.trk"});
   // The third row, clicked twice.
   const std::string row = mouseat(4);
   EXPECT_EQ(pick("wait 20\n" + row + "click left\nwait 10\nclick left\n"), 1);
   EXPECT_STREQ(name, "COAST");
+  // Eight steps down and one up: the eighth name, sixth of the rows shown,
+  // is clicked as the selection.
+  std::string steps = "wait 20\n" + mouseat(10);
+  for (int i = 0; i < 8; ++i) steps += "click left\nwait 5\n";
+  steps += mouseat(9) + "click left\nwait 5\n" + mouseat(7) + "click left\n";
+  EXPECT_EQ(pick(steps), 1);
+  EXPECT_STREQ(name, "HEATH");
 }
 
 TEST_F(FileChooser, AnEditedFolderIsListedAndOneThatLeavesTheGameIsNot) {

@@ -53,31 +53,36 @@ TEST_F(HotKeys, TheQuitQuestionEndsTheProgramOnlyOnYes) {
   EXPECT_NE(pc::getvector(9), keyboardvector) << "the exit list put the keyboard back";
 }
 
-TEST_F(HotKeys, ThePerformanceBoxMarksTheSettingsAndTellsOfANewRate) {
+struct performancecase {
+  const char* keys;  // from button 0; keys typed while a box comes are dropped
+  uint8_t detail;
+  uint16_t partial, rate;
+  bool told;  // the new rate's box came (and waited for its key)
+};
+void PrintTo(const performancecase& c, std::ostream* out) { *out << c.keys; }
+
+class Performance : public HotKeys, public ::testing::WithParamInterface<performancecase> {};
+
+TEST_P(Performance, TheBoxMarksTheSettingsAndTellsOfANewRate) {
+  const performancecase& c = GetParam();
+  boot(std::string("wait 20\n") + c.keys + "\nwait 30\nkey Enter\n");
   engine::performance::performancesettings& s = engine::performance::settings();
-  const struct {
-    const char* keys;  // from button 0
-    uint8_t detail;
-    uint16_t partial, rate;
-    bool told;  // the new rate's box came
-  } cases[] = {
-      {"key Right\nkey Right\nkey Enter\nkey Esc", 2, 0, 20, false},
-      {"key Left\nkey Left\nkey Enter\nkey Esc", 0, 0, 20, false},  // the marked rate again
-      {"key Left\nkey Left\nkey Left\nkey Enter\nkey Esc", 0, 0, 10, true},
-      {"key Left\nkey Left\nkey Left\nkey Left\nkey Enter\nkey Esc", 0, 1, 20, false},
-  };
-  for (const auto& c : cases) {
-    boot(std::string("wait 20\n") + c.keys + "\nwait 30\nshot after\nkey Enter\n");
-    s = {};
-    const uint32_t screen = screensum();
-    engine::hotkeydialogs::performancedialog();
-    EXPECT_EQ(s.detail, c.detail) << c.keys;
-    EXPECT_EQ(s.partialupdatesetting, c.partial) << c.keys;
-    EXPECT_EQ(s.tickratesetting, c.rate) << c.keys;
-    EXPECT_EQ(shotsum("after") != screen, c.told) << c.keys;
-  }
+  s = {};
+  engine::hotkeydialogs::performancedialog();
+  EXPECT_EQ(s.detail, c.detail);
+  EXPECT_EQ(s.partialupdatesetting, c.partial);
+  EXPECT_EQ(s.tickratesetting, c.rate);
+  EXPECT_EQ(pc::clockticks() > pc::timerinputhz * 6 / 10, c.told) << "the last Enter was waited for";
   s = {};
 }
+
+const performancecase performancecases[] = {
+    {"key Right\nkey Right\nkey Enter\nwait 10\nkey Esc", 2, 0, 20, false},
+    {"key Left\nkey Left\nkey Enter\nwait 10\nkey Esc", 0, 0, 20, false},  // the marked rate again
+    {"key Left\nkey Left\nkey Left\nkey Enter\nwait 10\nkey Esc", 0, 0, 10, true},
+    {"key Left\nkey Left\nkey Left\nkey Left\nkey Enter\nwait 10\nkey Esc", 0, 1, 20, false},
+};
+INSTANTIATE_TEST_SUITE_P(Choices, Performance, ::testing::ValuesIn(performancecases));
 
 // The stick pushed to each place for a third of a second: both extremes
 // first, which calibrate it, then the centre and the eight directions.
@@ -100,7 +105,7 @@ TEST_F(HotKeys, TheJoystickStaysOnOnlyWhenEveryDirectionWasSeen) {
   boot(stick(noleft) + "wait 30\nshot off\nkey Enter\n");
   engine::hotkeydialogs::joystickdialog();
   EXPECT_EQ(engine::input::joystickenabled(), 0);
-  EXPECT_EQ(shotsum("off"), 0u);
+  EXPECT_EQ(shotsum("off"), 4007674758u);
   EXPECT_EQ(engine::input::mousecontrol(), 0);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "drivers/mcga/driver.h"
+#include "engine/exitlist.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "tools/dialogscene.h"
@@ -52,7 +53,7 @@ class Stage : public ::testing::Test {
     fs::create_directories(work / "shots");
   }
   ~Stage() override {
-    machine.reset();
+    finish();
     driver::current = nullptr;
     fs::remove_all(work);
   }
@@ -66,7 +67,7 @@ class Stage : public ::testing::Test {
     o.script = (work / "script.txt").string();
     o.shots = work / "shots";
     o.mirrortext = false;
-    machine.reset();
+    finish();
     machine = std::make_unique<pc::scopedmachine>(o);
     dialogscene::start();
     if (backdrop) dialogscene::drawbackdrop();
@@ -76,7 +77,7 @@ class Stage : public ::testing::Test {
   fs::path ownfolder() {
     const fs::path folder = work / "game";
     fs::create_directories(folder);
-    for (const char* f : {"main.pre", "zrmain.PVS", "fontdef.fnt"}) fs::copy_file(gamedir() / f, folder / f);
+    for (const char* f : {"main.pre", "zrmain.PVS", "fontdef.fnt", "pc15.drv"}) fs::copy_file(gamedir() / f, folder / f);
     return folder;
   }
 
@@ -102,6 +103,13 @@ class Stage : public ::testing::Test {
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
     return fnv(pixels.data(), pixels.size());
+  }
+
+  // The program on the machine ends as the game ends: its exit list puts
+  // back what it installed.
+  void finish() {
+    if (machine) engine::exitlist::runexitlist();
+    machine.reset();
   }
 
   fs::path work;

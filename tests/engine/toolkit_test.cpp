@@ -7,6 +7,7 @@
 #include "drivers/mcga/mcga.h"
 #include "engine/display.h"
 #include "engine/timer.h"
+#include "platform/input.h"
 #include "platform/memory.h"
 #include "tests/engine/stage.h"
 
@@ -38,11 +39,15 @@ TEST_F(Toolkit, AScrollBarsThumbStandsForTheVisiblePart) {
 
 TEST_F(Toolkit, AKeyDuringTheDissolveShowsTheWholePictureAtOnce) {
   for (const bool key : {false, true}) {
-    boot(key ? "key a\n" : "");
+    boot("");
     const pc::farptr window = mcga::windowdef(320, 200, 15);
     setpicturewindow(window);
     drawtobuffer();
     for (int16_t band = 0; band < 20; ++band) mcga::fillrect(0, static_cast<int16_t>(10 * band), 320, 10, static_cast<uint16_t>(32 + band));
+    if (key) {
+      pc::presskey(pc::keynamed("a"));  // there before the first pass
+      pc::releasekey(pc::keynamed("a"));
+    }
     EXPECT_EQ(flashsprite(window, 0), key ? 'a' : 0);
     for (int y = 0; y < 200; y += 7)
       for (int x = 0; x < 320; x += 3) ASSERT_EQ(pixel(x, y), 32 + y / 10) << x << "," << y;
