@@ -40,7 +40,14 @@ inline uint16_t rowoffset(uint16_t seg, const driver::window& w, int32_t y) {
   return pc::peek16(pc::farptr(seg, static_cast<uint16_t>(w.rowtable + 2 * y)));
 }
 
-inline uint8_t& byteat(uint16_t seg, uint16_t off) { return pc::ram()[pc::linear(pc::farptr(seg, off))]; }
+// The bytes of one segment of the current machine's memory, offsets
+// wrapping inside it; looked up once for a whole drawing.
+struct segmentbytes {
+  uint8_t* memory;
+  uint32_t base;
+  explicit segmentbytes(uint16_t seg) : memory(pc::ram().data()), base(static_cast<uint32_t>(seg) << 4) {}
+  uint8_t& operator[](uint16_t off) const { return memory[(base + off) & (pc::memorysize - 1)]; }
+};
 
 inline void merge(uint8_t& d, uint8_t v, uint8_t mask) { d = static_cast<uint8_t>((d & ~mask) | (v & mask)); }
 
@@ -48,14 +55,14 @@ inline void merge(uint8_t& d, uint8_t v, uint8_t mask) { d = static_cast<uint8_t
 // pixels x0 to x1 (inclusive), the first and last under the masks of the
 // pixels they hold.
 template <class F>
-void spanbytes(const format& f, uint16_t seg, uint16_t row, int32_t x0, int32_t x1, F each) {
+void spanbytes(const format& f, const segmentbytes& raster, uint16_t row, int32_t x0, int32_t x1, F each) {
   int32_t first = f.column(x0), last = f.column(x1);
   for (int32_t b = first; b <= last; ++b) {
     uint8_t mask = 0xFF;
     if (b == first) mask &= f.headmask(x0);
     if (b == last) mask &= f.tailmask(f.within(x1) + 1);
     auto offset = static_cast<uint16_t>(row + b);
-    each(byteat(seg, offset), mask, offset);
+    each(raster[offset], mask, offset);
   }
 }
 

@@ -33,8 +33,12 @@ placed placeshape(farptr s, place how, int16_t x, int16_t y) {
   return p;
 }
 
-// Source bytes by linear address, wrapping at 1 MiB.
-uint8_t source(uint32_t linear) { return pc::ram()[linear & (pc::memorysize - 1)]; }
+// Shape bytes by linear address, wrapping at 1 MiB; the memory of the
+// current machine is looked up once a blit.
+struct linearbytes {
+  uint8_t* memory = pc::ram().data();
+  uint8_t& operator[](uint32_t linear) const { return memory[linear & (pc::memorysize - 1)]; }
+};
 
 const driver::window& now() { return driver::current->currentwindow(); }
 
@@ -61,11 +65,9 @@ void combine(uint8_t& d, uint8_t v, uint8_t mask, mode m) {
   else merge(d, v, mask);
 }
 
-// The pixel at (x, y) of the current window takes the value.
-void putpixel(const format& f, uint16_t seg, int32_t x, int32_t y, uint8_t value) {
-  const driver::window& c = now();
-  merge(byteat(c.segment, static_cast<uint16_t>(rowoffset(seg, c, y) + f.column(x))), f.placed(x, value),
-        f.pixelmask(x));
+// Pixel x of the row starting at `row` takes the value.
+void putpixel(const format& f, const segmentbytes& raster, uint16_t row, int32_t x, uint8_t value) {
+  merge(raster[static_cast<uint16_t>(row + f.column(x))], f.placed(x, value), f.pixelmask(x));
 }
 
 constexpr uint8_t phaseorder[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
@@ -88,20 +90,22 @@ void raw(const blitrules& rules, farptr s, place how, int16_t x, int16_t y, mode
   if (clip && !rules.lonecarry && std::min(w, c.cliprightbyte - column) <= v.c0) return;
   if (v.empty()) return;
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
+  const linearbytes source;
   for (int32_t row = v.r0; row < v.r1; ++row) {
     uint32_t src = p.data + static_cast<uint32_t>(row) * p.w;
     uint16_t start = static_cast<uint16_t>(rowoffset(seg, c, p.Y + row) + column);
     for (int32_t k = v.c0; k < v.c1; ++k) {
       uint8_t value, mask = 0xFF;
       if (shift == 0) {
-        value = source(src + k);
+        value = source[src + k];
       } else {
-        uint8_t before = k > 0 ? source(src + k - 1) : 0, here = k < w ? source(src + k) : 0;
+        uint8_t before = k > 0 ? source[src + k - 1] : 0, here = k < w ? source[src + k] : 0;
         value = static_cast<uint8_t>(before << (8 - shift) | here >> shift);
         if (k == 0) mask = static_cast<uint8_t>(0xFF >> shift);
         if (k == w) mask = static_cast<uint8_t>(0xFF << (8 - shift));
       }
-      combine(byteat(c.segment, static_cast<uint16_t>(start + k)), value, mask, m);
+      combine(raster[static_cast<uint16_t>(start + k)], value, mask, m);
     }
   }
 }
@@ -116,12 +120,14 @@ void packed(farptr s, place how, int16_t x, int16_t y, mode m, bool clip) {
   visible v = rowsin(p, clip, c.clipleftbyte - column, c.cliprightbyte - column, static_cast<int32_t>(p.w));
   if (v.empty()) return;
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
+  const linearbytes source;
   uint32_t at = p.data, total = p.w * p.h, n = 0;
   int32_t row = 0, col = 0;
   uint16_t start = static_cast<uint16_t>(rowoffset(seg, c, p.Y) + column);
   auto put = [&](uint8_t b) {
     if (row >= v.r0 && col >= v.c0 && col < v.c1)
-      combine(byteat(c.segment, static_cast<uint16_t>(start + col)), b, 0xFF, m);
+      combine(raster[static_cast<uint16_t>(start + col)], b, 0xFF, m);
     ++n;
     if (++col == static_cast<int32_t>(p.w)) {
       col = 0;
@@ -130,15 +136,15 @@ void packed(farptr s, place how, int16_t x, int16_t y, mode m, bool clip) {
     return row < v.r1;
   };
   while (n < total) {
-    auto code = static_cast<int8_t>(source(at++));
+    auto code = static_cast<int8_t>(source[at++]);
     if (code == driver::packedend) return;
     if (code > 0) {
-      uint8_t b = source(at++);
+      uint8_t b = source[at++];
       for (int i = 0; i < code && n < total; ++i)
         if (!put(b)) return;
     } else {
       for (int i = 0; i < -code && n < total; ++i)
-        if (!put(source(at++))) return;
+        if (!put(source[at++])) return;
     }
   }
 }
@@ -150,12 +156,15 @@ void keyed(const blitrules& rules, farptr s, place how, int16_t x, int16_t y, bo
   visible v = rowsin(p, clip, c.clipleft - p.X, c.clipright - p.X, static_cast<int32_t>(p.w));
   if (v.empty()) return;
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
+  const linearbytes source;
   uint32_t phase = rules.keyedphase(p.posy, p.X, clip) & 1;
   for (int32_t row = v.r0; row < v.r1; ++row, phase ^= 1) {
     uint32_t src = p.data + static_cast<uint32_t>(row) * p.w;
+    uint16_t start = rowoffset(seg, c, p.Y + row);
     for (int32_t col = v.c0; col < v.c1; ++col) {
-      uint8_t value = source(src + col);
-      if (value != 255) putpixel(f, seg, p.X + col, p.Y + row, rules.mapped(value, p.X + col, phase));
+      uint8_t value = source[src + col];
+      if (value != 255) putpixel(f, raster, start, p.X + col, rules.mapped(value, p.X + col, phase));
     }
   }
 }
@@ -198,12 +207,15 @@ void zoom(const blitrules& rules, uint16_t scale, farptr s, place how, int16_t x
     if (W <= 0 || H <= 0) return;
   }
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
+  const linearbytes source;
   uint32_t srcrow = row0;
   for (int32_t r = 0; r < H; ++r, phase ^= 1) {
     uint32_t acc = colfrac0, srccol = col0;
+    uint16_t start = rowoffset(seg, c, p.Y + r);
     for (int32_t i = 0; i < W; ++i) {
-      uint8_t value = source(p.data + srcrow * p.w + srccol);
-      if (value != 255) putpixel(f, seg, p.X + i, p.Y + r, rules.mapped(value, p.X + i, phase));
+      uint8_t value = source[p.data + srcrow * p.w + srccol];
+      if (value != 255) putpixel(f, raster, start, p.X + i, rules.mapped(value, p.X + i, phase));
       acc += step;
       srccol += acc >> 8;
       acc &= 0xFF;
@@ -222,14 +234,15 @@ void dissolve(const blitrules& rules, farptr s, uint16_t step, place how, int16_
   const int32_t column = f.column(p.X);
   const driver::window& c = now();
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
+  const linearbytes source;
   uint32_t n = 0;
   for (uint8_t phase : phaseorder)
     for (uint32_t row = phase; row < p.h; row += 12, ++n) {
       uint32_t cls = (step + n) & 3;
       uint16_t start = static_cast<uint16_t>(rowoffset(seg, c, p.Y + static_cast<int32_t>(row)) + column);
       for (uint32_t k = 0; k < p.w; ++k)
-        merge(byteat(c.segment, static_cast<uint16_t>(start + k)), source(p.data + row * p.w + k),
-              rules.dissolvemask(cls, k));
+        merge(raster[static_cast<uint16_t>(start + k)], source[p.data + row * p.w + k], rules.dissolvemask(cls, k));
     }
 }
 
@@ -243,10 +256,11 @@ void grab(farptr s, place how, int16_t x, int16_t y) {
   const int32_t column = f.column(p.X);
   const driver::window& c = now();
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
+  const linearbytes shapebytes;
   for (uint32_t row = 0; row < p.h; ++row) {
     uint16_t start = static_cast<uint16_t>(rowoffset(seg, c, p.Y + static_cast<int32_t>(row)) + column);
-    for (uint32_t k = 0; k < p.w; ++k)
-      pc::ram()[(p.data + row * p.w + k) & (pc::memorysize - 1)] = byteat(c.segment, static_cast<uint16_t>(start + k));
+    for (uint32_t k = 0; k < p.w; ++k) shapebytes[p.data + row * p.w + k] = raster[static_cast<uint16_t>(start + k)];
   }
 }
 

@@ -40,9 +40,10 @@ void eachrectbyte(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour, F
   const format f = currentformat();
   const driver::window& c = now();
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
   for (int32_t row = y; row < y + h; ++row) {
     uint8_t v = rowbyte(colour, row);
-    spanbytes(f, c.segment, rowoffset(seg, c, row), x, x + w - 1,
+    spanbytes(f, raster, rowoffset(seg, c, row), x, x + w - 1,
               [&](uint8_t& d, uint8_t mask, uint16_t) { combine(d, v, mask); });
   }
 }
@@ -53,7 +54,7 @@ void exclusive(uint8_t& d, uint8_t v, uint8_t mask) { d ^= static_cast<uint8_t>(
 void putbits(int32_t x, int32_t y, uint8_t bits) {
   const format f = currentformat();
   const driver::window& c = now();
-  merge(byteat(c.segment, static_cast<uint16_t>(rowoffset(dataseg(), c, y) + f.column(x))), bits, f.pixelmask(x));
+  merge(segmentbytes(c.segment)[static_cast<uint16_t>(rowoffset(dataseg(), c, y) + f.column(x))], bits, f.pixelmask(x));
 }
 
 }  // namespace
@@ -83,9 +84,10 @@ uint16_t reservedata(const char* name, uint16_t pixelsperbyte, uint16_t banks) {
 }
 
 void clearscreen(uint16_t banks, uint16_t colour) {
+  const segmentbytes screen(screensegment);
   for (uint16_t b = 0; b < banks; ++b)
     for (uint16_t i = 0; i < bankused; ++i)
-      byteat(screensegment, static_cast<uint16_t>(b * bankbytes + i)) = static_cast<uint8_t>(i & 1 ? colour >> 8 : colour);
+      screen[static_cast<uint16_t>(b * bankbytes + i)] = static_cast<uint8_t>(i & 1 ? colour >> 8 : colour);
 }
 
 farptr windowdef(const char* blockname, uint16_t width, uint16_t height) {
@@ -124,10 +126,11 @@ farptr windowdef(const char* blockname, uint16_t width, uint16_t height) {
 void clearwindow(uint16_t colour) {
   const driver::window& c = now();
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
   for (int32_t row = c.cliptop; row < c.clipbottom; ++row) {
     uint8_t v = rowbyte(colour, row);
     uint16_t start = rowoffset(seg, c, row);
-    for (int32_t b = c.clipleftbyte; b < c.cliprightbyte; ++b) byteat(c.segment, static_cast<uint16_t>(start + b)) = v;
+    for (int32_t b = c.clipleftbyte; b < c.cliprightbyte; ++b) raster[static_cast<uint16_t>(start + b)] = v;
   }
 }
 
@@ -143,13 +146,14 @@ void copyrect(int16_t x, int16_t y, int16_t width, int16_t height, int16_t dx) {
   int32_t column = f.column(x) + f.column(place.rem - x);
   int32_t shift = f.bits * f.within(dx);
   int32_t bytes = width >> f.shift;
+  const segmentbytes from(screen.segment), to(c.segment);
   for (int32_t i = 0; i < height; ++i) {
-    uint16_t from = static_cast<uint16_t>(rowoffset(seg, screen, y + i) + f.column(x));
-    uint16_t to = static_cast<uint16_t>(rowoffset(seg, c, y + place.quot + i) + column);
+    auto source = static_cast<uint16_t>(rowoffset(seg, screen, y + i) + f.column(x));
+    auto target = static_cast<uint16_t>(rowoffset(seg, c, y + place.quot + i) + column);
     uint8_t carry = 0;
     for (int32_t k = 0; k < bytes; ++k) {
-      uint8_t b = byteat(screen.segment, static_cast<uint16_t>(from + k));
-      byteat(c.segment, static_cast<uint16_t>(to + k)) = static_cast<uint8_t>(carry | b >> shift);
+      uint8_t b = from[static_cast<uint16_t>(source + k)];
+      to[static_cast<uint16_t>(target + k)] = static_cast<uint8_t>(carry | b >> shift);
       carry = shift ? static_cast<uint8_t>(b << (8 - shift)) : 0;
     }
   }
@@ -196,10 +200,11 @@ void eachspan(const int16_t* left, const int16_t* right, int16_t firstrow, int16
   const format f = currentformat();
   const driver::window& c = now();
   const uint16_t seg = dataseg();
+  const segmentbytes raster(c.segment);
   for (int16_t r = 0; r < rows; ++r) {
     if (right[r] < left[r]) continue;
     int32_t y = firstrow + r;
-    spanbytes(f, c.segment, rowoffset(seg, c, y), left[r], right[r],
+    spanbytes(f, raster, rowoffset(seg, c, y), left[r], right[r],
               [&](uint8_t& d, uint8_t mask, uint16_t offset) { row(y, d, mask, offset); });
   }
 }
@@ -249,7 +254,7 @@ void plotline(const engine::polygon::edgerecord* e) {
   switch (e->kind) {
     case horizontalswapped:
     case horizontal:
-      if (n > 0) spanbytes(f, c.segment, rowoffset(dataseg(), c, py), px, px + n - 1,
+      if (n > 0) spanbytes(f, segmentbytes(c.segment), rowoffset(dataseg(), c, py), px, px + n - 1,
                            [&](uint8_t& d, uint8_t mask, uint16_t) { merge(d, colour, mask); });
       break;
     case vertical:

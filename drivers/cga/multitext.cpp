@@ -23,6 +23,7 @@ void drawglyph(uint16_t at, bool box) {
   const format f = currentformat();
   const driver::window& c = driver::current->currentwindow();
   const uint16_t seg = dataseg(), fontseg = driver::shared::fontsegment();
+  const segmentbytes raster(c.segment);
   auto fg = static_cast<uint8_t>(fontword(offsetof(font, foreground)) & f.value);
   auto bg = static_cast<uint8_t>(fontword(offsetof(font, background)) & f.value);
   auto x = static_cast<int16_t>(fontword(offsetof(font, cursorx)));
@@ -39,7 +40,7 @@ void drawglyph(uint16_t at, bool box) {
       int32_t px = x + i;
       bool set = pc::peek8(farptr(fontseg, static_cast<uint16_t>(glyphrow + i / 8))) & (0x80 >> (i % 8));
       if (!set && !box) continue;
-      merge(byteat(c.segment, static_cast<uint16_t>(start + f.column(px))), f.placed(px, set ? fg : bg), f.pixelmask(px));
+      merge(raster[static_cast<uint16_t>(start + f.column(px))], f.placed(px, set ? fg : bg), f.pixelmask(px));
     }
   }
 }
