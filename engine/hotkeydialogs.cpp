@@ -12,7 +12,7 @@
 #include "engine/input.h"
 #include "engine/keyboard.h"
 #include "engine/menuinput.h"
-#include "engine/menumusic.h"
+#include "engine/music.h"
 #include "engine/performance.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
@@ -46,9 +46,9 @@ void framed(bool pausing, F body) {
   menuinput::pushcursorstate();
   const uint16_t held = timer::timerpaused();
   timer::settimerpaused(1);
-  if (pausing) menumusic::pausesound();
+  if (pausing) sound::pausesound();
   body();
-  if (pausing) menumusic::resumesound();
+  if (pausing) sound::resumesound();
   timer::settimerpaused(held);
   menuinput::popcursorstate();
 }
@@ -162,11 +162,11 @@ void pausedialog() {
 }
 
 void musicdialog() {
-  framed(false, [] { box(dialogs::flash, menumusic::togglemusic() ? "mon" : "mof"); });
+  framed(false, [] { box(dialogs::flash, sound::togglemusic() ? "mon" : "mof"); });
 }
 
 void sounddialog() {
-  framed(false, [] { box(dialogs::flash, menumusic::togglesfx() ? "son" : "sof"); });
+  framed(false, [] { box(dialogs::flash, sound::togglesfx() ? "son" : "sof"); });
 }
 
 void quitdialog() {

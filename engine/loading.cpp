@@ -4,8 +4,8 @@
 #include "engine/exitlist.h"
 #include "engine/files.h"
 #include "engine/menuinput.h"
-#include "engine/menumusic.h"
 #include "engine/shapefiles.h"
+#include "engine/soundfiles.h"
 #include "engine/texts.h"
 #include "platform/cpu.h"
 
@@ -33,9 +33,9 @@ pc::farptr loadonce(int kind, const char* name) {
     case plainonce: return files::loadfilequiet(name);
     case shapefile: return shapefiles::loadshapefilequiet(name);
     case packedshapefile: return shapefiles::loadpackedshapesquiet(name);
-    case songfile:
-    case voicebank:
-    case effectsfile: return menumusic::loadsoundfile(kind, name);
+    case songfile: return sound::loadsong(name);
+    case voicebank: return sound::loadvoices(name);
+    case effectsfile: return sound::loadsfx(name);
     case packedonce: return files::loadpackedfilequiet(name);
     case chunkyshapefile: return shapefiles::loadchunkyshapefilequiet(name);
     default: return {};

@@ -3,7 +3,6 @@
 #include "engine/loading.h"
 #include "engine/memory.h"
 #include "engine/music.h"
-#include "engine/sounddriver.h"
 #include "engine/soundfiles.h"
 
 namespace engine::menumusic {
@@ -34,27 +33,5 @@ void freemusic() {
 }
 
 bool musicloaded() { return self.loaded; }
-
-// Without a sound driver (a tool that shows the dialogs alone) there is
-// nothing to pause; the switches still switch.
-void pausesound() {
-  if (sound::driverloaded()) sound::pausesound();
-}
-
-void resumesound() {
-  if (sound::driverloaded()) sound::resumesound();
-}
-
-int16_t togglemusic() { return sound::togglemusic(); }
-int16_t togglesfx() { return sound::togglesfx(); }
-
-pc::farptr loadsoundfile(int kind, const char* name) {
-  switch (kind) {
-    case loading::songfile: return sound::loadsong(name);
-    case loading::voicebank: return sound::loadvoices(name);
-    case loading::effectsfile: return sound::loadsfx(name);
-    default: return {};
-  }
-}
 
 }  // namespace engine::menumusic

@@ -1,11 +1,6 @@
-// The menus' music and every call that the toolkit and the option dialogs
-// make on the sound module: loading a tune with retry and starting it,
-// fading it out, pausing and switching music and effects.
+// The menus' music: a tune loaded with retry and started, and faded out
+// when the menus are left.
 #pragma once
-
-#include <cstdint>
-
-#include "platform/memory.h"
 
 namespace engine::menumusic {
 
@@ -15,13 +10,5 @@ void loadmusic(const char* song, const char* bank, const char* tune);
 // Fades the music out and releases its files with caching.
 void freemusic();
 bool musicloaded();
-
-// The sound module's operations as the toolkit uses them.
-void pausesound();
-void resumesound();
-int16_t togglemusic();  // 1 when music is now on
-int16_t togglesfx();    // 1 when effects are now on
-// A song file, voice bank or effects file (loading kinds 4, 5, 6), or 0.
-pc::farptr loadsoundfile(int kind, const char* name);
 
 }  // namespace engine::menumusic

@@ -6,6 +6,9 @@
 
 #include "drivers/mcga/mcga.h"
 #include "engine/display.h"
+#include "engine/memory.h"
+#include "engine/menumusic.h"
+#include "engine/sounddriver.h"
 #include "engine/timer.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -87,6 +90,18 @@ TEST_F(Toolkit, TheBlinkShowsTheSecondColourForTheFirstHalfOfEachPeriod) {
     EXPECT_EQ(pixel(120, 60), 0) << "only the outline";
   }
   EXPECT_GE(idleticks(), 120u);
+}
+
+TEST_F(Toolkit, TheMenuMusicPlaysAndFadesOut) {
+  boot("");
+  engine::menumusic::loadmusic("plovslct", "plovms", "SLCT");
+  EXPECT_TRUE(engine::menumusic::musicloaded());
+  EXPECT_EQ(engine::sound::flags().bSong, 1);
+  const uint32_t start = engine::timer::readticks();
+  engine::menumusic::freemusic();
+  EXPECT_GT(engine::timer::readticks() - start, 60u) << "faded out, 2 ticks a step";
+  EXPECT_FALSE(engine::menumusic::musicloaded());
+  EXPECT_EQ(engine::sound::flags().bSong, 0);
 }
 
 TEST_F(Toolkit, TypedTextLosesItsTrailingBlanks) {
