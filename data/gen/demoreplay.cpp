@@ -14,7 +14,7 @@
 #include "race/collisions.h"
 #include "race/racetimer.h"
 #include "race/replayfile.h"
-#include "tests/race-sim/harness.h"
+#include "tests/support/harness.h"
 
 namespace datagen {
 namespace {
