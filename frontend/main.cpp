@@ -3,7 +3,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "drivers/mcga/driver.h"
 #include "engine/display.h"
 #include "engine/exitlist.h"
 #include "engine/hotkeydialogs.h"
@@ -14,6 +13,7 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "frontend/gamesetup.h"
+#include "platform/machine.h"
 #include "race/cardata.h"
 #include "race/ground.h"
 #include "race/opponent.h"
@@ -181,6 +181,11 @@ int main(int argc, char** argv) {
   outerloop();
   normalend();
   return 0;
+}
+
+int run(int argc, char** argv, const driver::entries& display) {
+  driver::current = &display;
+  return pc::run(argc, argv, main);
 }
 
 }  // namespace frontend::startup

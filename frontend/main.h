@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "drivers/mcga/driver.h"
 #include "platform/memory.h"
 
 namespace frontend::startup {
@@ -111,5 +112,8 @@ performancesettings& performance();
 void gamestartup(int argc, char** argv);
 // The game: start-up, the outer loop, and the normal end; returns the exit code.
 int main(int argc, char** argv);
+// The entry of a game build: the game drawn through that build's driver, on
+// the machine the environment chooses; returns the exit code.
+int run(int argc, char** argv, const driver::entries& display);
 
 }  // namespace frontend::startup

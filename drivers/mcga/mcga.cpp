@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drivers/mcga/colourtables.h"
 #include "drivers/mcga/raster.h"
 #include "drivers/mcga/shared.h"
 #include "engine/display.h"
