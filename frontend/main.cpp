@@ -13,12 +13,10 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "frontend/gamesetup.h"
+#include "frontend/trakdata.h"
 #include "platform/machine.h"
-#include "race/cardata.h"
-#include "race/ground.h"
-#include "race/opponent.h"
 #include "race/racetimer.h"
-#include "race/trackpath.h"
+#include "race/tables.h"
 
 namespace frontend::startup {
 namespace {
@@ -28,10 +26,9 @@ constexpr uint8_t initialseed[engine::random::statebytes] = {'z', 'a', 'n', 'o',
 
 struct state {
   gridtables grid{};
-  pc::farptr trakdata;
   pc::farptr mainresource;
-  char tracksfolder[folderbytes] = {};
-  char replaysfolder[folderbytes] = {};
+  char tracksfolder[trakdata::folderbytes] = {};
+  char replaysfolder[trakdata::folderbytes] = {};
   bool hercules = false;
   bool nosound = false;
   char sounddriver[sizeof defaultsounddriver] = {'p', 'c', '1', '5', '\0'};
@@ -68,36 +65,6 @@ void clearvisiblescreen() {
   display().clearscreen(0);
 }
 
-pc::farptr table(size_t offset) { return trakdatatable(offset); }
-
-void settablepointers() {
-  race::trackpath::pathtables path;
-  path.next = table(offsetof(trakdatablock, nextentry));
-  path.alternative = table(offsetof(trakdatablock, alternativeentry));
-  path.checkpointheight = table(offsetof(trakdatablock, checkpointheight));
-  path.checkpointspare = table(offsetof(trakdatablock, checkpointspare));
-  path.signyaw = table(offsetof(trakdatablock, signyaw));
-  path.checkpoints = table(offsetof(trakdatablock, checkpoints));
-  path.signs = table(offsetof(trakdatablock, signs));
-  path.entrytile = table(offsetof(trakdatablock, entrytile));
-  path.entrylane = table(offsetof(trakdatablock, entrylane));
-  path.signmap = table(offsetof(trakdatablock, signmap));
-  path.entrycolumn = table(offsetof(trakdatablock, entrycolumn));
-  path.entryrow = table(offsetof(trakdatablock, entryrow));
-  path.signkind = table(offsetof(trakdatablock, signkind));
-  race::trackpath::settables(path);
-  race::opponent::setroutetable(table(offsetof(trakdatablock, opponentroute)));
-  race::setdragtables(table(offsetof(trakdatablock, playerdrag)),
-                      table(offsetof(trakdatablock, opponentdrag)));
-  race::ground::settrack(table(offsetof(trakdatablock, tiles)));
-  race::racetimer::setinputlog(table(offsetof(trakdatablock, inputlog)));
-}
-
-void reservetrakdata() {
-  st.trakdata = engine::memory::reservebytes("trakdata", trakdatabytes);
-  settablepointers();
-}
-
 void setinitialgame() {
   race::racetimer::resetraceflags();
   engine::random::setrandomstate(initialseed);
@@ -108,7 +75,7 @@ void setinitialgame() {
 
 void loadtrack() {
   const std::string path = gamesetup::trackfilename(st.tracksfolder, gamesetup::currentsetup().trackname);
-  gamesetup::readtrack(path.c_str(), trakdatatable(offsetof(trakdatablock, tiles)), true);
+  gamesetup::readtrack(path.c_str(), race::tables::table(offsetof(trakdata::layout, tiles)), true);
 }
 
 // The title pass loads the track on its first run. The title sequence, the
@@ -141,7 +108,6 @@ void buildgridtables() {
 }
 
 const gridtables& grid() { return st.grid; }
-pc::farptr trakdata() { return st.trakdata; }
 char* tracksfolder() { return st.tracksfolder; }
 char* replaysfolder() { return st.replaysfolder; }
 
@@ -176,7 +142,7 @@ int main(int argc, char** argv) {
   engine::random::installdividetrap();
   buildgridtables();
   st.mainresource = engine::texts::openresource("main");
-  reservetrakdata();
+  race::tables::reservetrakdata();
   setinitialgame();
   outerloop();
   normalend();

@@ -14,7 +14,7 @@ using engine::fixmath::fixmul;
 using engine::fixmath::sine;
 namespace pt = race::piecetable;
 
-constexpr int gridsize = 30;
+using frontend::gamesetup::gridsize;
 using frontend::gamesetup::terrainindex;
 using frontend::gamesetup::tileindex;
 constexpr int terrainlayer = offsetof(frontend::gamesetup::trackblock, terrain);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/fixmath.h"
+#include "frontend/gamesetup.h"
 #include "race/cardata.h"
 #include "race/collisions.h"
 #include "race/drivetrain.h"
@@ -18,7 +19,7 @@ namespace race::player {
 
 namespace {
 
-constexpr int gridsize = 30;
+using frontend::gamesetup::gridsize;
 constexpr int16_t none = -1;
 
 struct playerstate {

@@ -30,7 +30,7 @@ constexpr uint32_t terrainlayer = headerbytes + offsetof(frontend::gamesetup::tr
 static_assert(sizeof(gamesetup) == headerbytes);
 static_assert(sizeof(frontend::gamesetup::trackblock) == trackbytes);
 
-constexpr int gridsize = frontend::gamesetup::gridsize;
+using frontend::gamesetup::gridsize;
 constexpr uint8_t lastopponent = 6;
 constexpr uint8_t lastbackground = 4;
 constexpr uint8_t lastterrain = 18;

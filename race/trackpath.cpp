@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/memory.h"
+#include "frontend/gamesetup.h"
 #include "race/ground.h"
 #include "race/piecetable.h"
 
@@ -14,7 +15,7 @@ namespace pt = race::piecetable;
 using race::ground::terrainat;
 using race::ground::tileat;
 
-constexpr int gridsize = 30;
+using frontend::gamesetup::gridsize;
 constexpr int16_t none = -1;
 constexpr uint8_t lastterrain = 18;
 constexpr uint8_t lastbackground = 4;

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/memory.h"
+#include "frontend/gamesetup.h"
 #include "platform/machine.h"
 #include "race/ground.h"
+#include "race/tables.h"
 #include "race/trackpath.h"
-#include "tests/support/pathtables.h"
 
 namespace {
 
@@ -20,15 +21,14 @@ struct setup {
   std::vector<uint8_t> largest;
   setup() {
     engine::memory::initmemory();
-    track = engine::memory::reservebytes("track", 1802);
-    testsupport::reservepathtables();
-    race::ground::settrack(track);
+    race::tables::reservetrakdata();
+    track = race::tables::table(offsetof(frontend::trakdata::layout, tiles));
     int16_t best = -1;
     for (const auto& entry : std::filesystem::directory_iterator(VORTAG_GAMEDIR)) {
       if (entry.path().extension() != ".trk") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       std::vector<uint8_t> block(std::istreambuf_iterator<char>(in), {});
-      if (block.size() != 1802) continue;
+      if (block.size() != sizeof(frontend::gamesetup::trackblock)) continue;
       load(block);
       if (race::trackpath::buildtrackpath() == 0 && race::trackpath::summary().length > best) {
         best = race::trackpath::summary().length;

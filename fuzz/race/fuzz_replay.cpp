@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/main.h"
+#include "frontend/gamesetup.h"
 #include "race/replayfile.h"
 #include "tests/support/racesetup.h"
 
@@ -29,9 +29,6 @@ struct world {
     options.gamedir = folder;
     options.mirrortext = false;
     race = std::make_unique<racesim::racesetup>(options);
-    pc::farptr trakdata = engine::memory::reservebytes("trakdata", frontend::startup::trakdatabytes);
-    race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(frontend::startup::trakdatablock, inputlog)));
-    race::ground::settrack(race::replayfile::replayheader() + static_cast<int32_t>(race::replayfile::headerbytes));
   }
   ~world() {
     race.reset();

@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "engine/memory.h"
+#include "frontend/gamesetup.h"
 #include "platform/machine.h"
 #include "race/ground.h"
+#include "race/tables.h"
 #include "race/trackpath.h"
-#include "tests/support/pathtables.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ struct harness {
   pc::farptr track;
   harness() {
     engine::memory::initmemory();
-    track = engine::memory::reservebytes("track", 1802);
-    testsupport::reservepathtables();
-    race::ground::settrack(track);
+    race::tables::reservetrakdata();
+    track = race::tables::table(offsetof(frontend::trakdata::layout, tiles));
   }
 };
 
@@ -27,7 +27,7 @@ struct harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static harness h;
-  uint8_t block[1802] = {};
+  uint8_t block[sizeof(frontend::gamesetup::trackblock)] = {};
   std::memcpy(block, data, size < sizeof block ? size : sizeof block);
   pc::write(h.track, block, sizeof block);
   uint16_t code = race::trackpath::buildtrackpath();

@@ -16,6 +16,7 @@
 #include "race/ground.h"
 #include "race/racetimer.h"
 #include "race/replayfile.h"
+#include "race/tables.h"
 #include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/machine.h"
@@ -134,15 +135,15 @@ TEST_F(GameRun, StartsLoadsTheDefaultTrackAndPutsTheMachineBack) {
   EXPECT_EQ(run(machine), 0);
 
   std::array<uint8_t, 1802> loaded{};
-  pc::read(trakdatatable(offsetof(trakdatablock, tiles)), loaded.data(), loaded.size());
+  pc::read(race::tables::table(offsetof(frontend::trakdata::layout, tiles)), loaded.data(), loaded.size());
   EXPECT_EQ(loaded, track);
-  EXPECT_EQ(trakdata().off, 0);
+  EXPECT_EQ(race::tables::trakdata().off, 0);
   // The race finds its tables inside the block.
-  EXPECT_EQ(race::ground::trackblock(), trakdatatable(offsetof(trakdatablock, tiles)));
-  EXPECT_EQ(race::racetimer::inputlog(), trakdatatable(offsetof(trakdatablock, inputlog)));
+  EXPECT_EQ(race::ground::trackblock(), race::tables::table(offsetof(frontend::trakdata::layout, tiles)));
+  EXPECT_EQ(race::racetimer::inputlog(), race::tables::table(offsetof(frontend::trakdata::layout, inputlog)));
   // The replay area stands as a replay file's layout puts it.
-  EXPECT_EQ(race::replayfile::replayheader(), trakdatatable(offsetof(trakdatablock, replayheader)));
-  EXPECT_EQ(engine::memory::blocksize(trakdata()), trakdatabytes / 16 + 1);
+  EXPECT_EQ(race::replayfile::replayheader(), race::tables::table(offsetof(frontend::trakdata::layout, replayheader)));
+  EXPECT_EQ(engine::memory::blocksize(race::tables::trakdata()), frontend::trakdata::blockbytes / 16 + 1);
   EXPECT_STREQ(frontend::gamesetup::currentsetup().trackname, "DEFAULT");
   std::array<uint8_t, 6> seed{};
   engine::random::getrandomstate(seed.data());

@@ -10,9 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "frontend/gamesetup.h"
 #include "platform/machine.h"
 #include "race/collisions.h"
-#include "tests/support/harness.h"
+#include "race/replayfile.h"
+#include "race/simulation.h"
+#include "tests/race/harness.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "race/piecetable.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
-#include "tests/support/pathtables.h"
 #include "tests/support/tracklayout.h"
 
 namespace opponenttest {
@@ -33,8 +32,7 @@ class PathFixture : public ::testing::Test {
   void SetUp() override {
     engine::memory::initmemory();
     track = testsupport::reservetrack();
-    paths = testsupport::reservepathtables();
-    race::opponent::setroutetable(engine::memory::reservebytes("route", 2 * race::opponent::routewords));
+    paths = race::trackpath::tables();
     race::simulation::setratevalues(20);
     race::simulation::state() = race::simstate{};
     frontend::gamesetup::currentsetup().opponent = 0;

@@ -16,7 +16,6 @@ class RaceFixture : public PathFixture {
   void SetUp() override {
     PathFixture::SetUp();
     race::ground::loadsurfaces(engine::texts::openresource("game"));
-    race::setdragtables(engine::memory::reservebytes("drag0", 128), engine::memory::reservebytes("drag1", 128));
     pc::farptr car = engine::texts::openresource("carcoun");
     for (int which : {race::playercar, race::opponentcar}) {
       race::loadcarsim(car, which);

@@ -9,7 +9,7 @@
 
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "tests/support/harness.h"
+#include "tests/race/harness.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::vector<uint32_t> first;
-    while (race::simulation::state().stats.tick < race::racetimer::recordedlength()) {
-      race::simulation::simulatetick();
+    while (race::replayrace::playtick()) {
       first.push_back(raceharness::statehash(race::simulation::state()));
       printtick(first.back());
     }

@@ -10,8 +10,8 @@
 
 #include "engine/memory.h"
 #include "frontend/gamesetup.h"
-#include "frontend/main.h"
 #include "race/racetimer.h"
+#include "race/tables.h"
 #include "tests/support/gamefolder.h"
 
 namespace {
@@ -106,9 +106,8 @@ namespace {
 class ReplayFiles : public filestest::GameFolder {
  protected:
   ReplayFiles() {
-    pc::farptr trakdata = engine::memory::reservebytes("trakdata", frontend::startup::trakdatabytes);
-    race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(frontend::startup::trakdatablock, inputlog)));
-    replayarea = trakdata + static_cast<int32_t>(offsetof(frontend::startup::trakdatablock, replayheader));
+    race::tables::reservetrakdata();
+    replayarea = race::tables::table(offsetof(frontend::trakdata::layout, replayheader));
   }
   std::vector<uint8_t> area() const {
     auto b = pc::bytes(replayarea, maxfilebytes);

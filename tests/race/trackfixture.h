@@ -11,7 +11,6 @@
 #include "race/ground.h"
 #include "race/piecetable.h"
 #include "race/trackpath.h"
-#include "tests/support/pathtables.h"
 #include "tests/support/tracklayout.h"
 
 namespace tracktest {
@@ -22,7 +21,7 @@ class TrackFixture : public ::testing::Test {
   void SetUp() override {
     engine::memory::initmemory();
     track = testsupport::reservetrack();
-    pathtables = testsupport::reservepathtables();
+    pathtables = race::trackpath::tables();
   }
 
   void tile(int column, int row, uint8_t code) { testsupport::laytile(track, column, row, code); }

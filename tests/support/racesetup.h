@@ -1,6 +1,7 @@
-// A whole race on a machine of its own, for the determinism tests and the
-// benchmarks: a ring track of our own with its path, flat ground planes, two
-// cars of our own, the snapshot block and an inputlog.
+// A whole race on a machine of its own, for the determinism tests, the
+// benchmarks and the replay fuzzing: a ring track of our own with its path in
+// the trakdata block, flat ground planes, two cars of our own and the snapshot
+// block.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +9,15 @@
 
 #include "engine/memory.h"
 #include "frontend/gamesetup.h"
+#include "frontend/trakdata.h"
 #include "platform/machine.h"
 #include "race/cardata.h"
 #include "race/ground.h"
 #include "race/opponent.h"
 #include "race/racetimer.h"
 #include "race/simulation.h"
+#include "race/tables.h"
 #include "race/trackpath.h"
-#include "tests/support/pathtables.h"
 #include "tests/support/reserve.h"
 #include "tests/support/tracklayout.h"
 
@@ -32,12 +34,10 @@ struct racesetup {
     lay(1, 0, 6), lay(2, 0, 7), lay(2, length, 9), lay(1, length, 8), lay(1, length - 1, 1);
     for (int q = 1; q < length - 1; ++q) lay(1, q, 4);
     for (int q = 1; q < length; ++q) lay(2, q, 4);
-    testsupport::reservepathtables();
     race::trackpath::buildtrackpath();
     surfaces();
-    makecar(race::car(race::playercar), testsupport::reservecleared("drag1", 128));
-    makecar(race::car(race::opponentcar), testsupport::reservecleared("drag2", 128));
-    race::opponent::setroutetable(testsupport::reservecleared("route", 2 * race::opponent::routewords));
+    makecar(race::car(race::playercar), race::tables::table(offsetof(frontend::trakdata::layout, playerdrag)));
+    makecar(race::car(race::opponentcar), race::tables::table(offsetof(frontend::trakdata::layout, opponentdrag)));
     uint8_t cost[race::opponent::costbytes];
     for (auto& c : cost) c = 1;
     race::opponent::computeroute(cost);
@@ -45,8 +45,7 @@ struct racesetup {
     for (auto& s : speeds) s = 160;
     race::opponent::setspeedtable(speeds);
     race::simulation::setsnapshotblock(testsupport::reservecleared("cvx", race::simulation::snapshotblockbytes));
-    log = testsupport::reservecleared("log", race::racetimer::logcapacity);
-    race::racetimer::setinputlog(log);
+    log = race::racetimer::inputlog();
   }
 
   // n ticks of throttle with some steering and braking, at a rate, with or
