@@ -1,4 +1,5 @@
 #include "engine/polygon.h"
+#include "platform/modulestate.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,7 @@ using spanroutine = void (*)(const int16_t*, const int16_t*, int16_t, int16_t, u
 struct rasterstate {
   spanroutine spanfiller = nullptr;
 };
-rasterstate state;
+pc::modulestate<rasterstate> self;
 
 constexpr auto makesteps() {
   std::array<std::array<uint16_t, shortmajor>, shortmajor> t{};
@@ -501,7 +502,7 @@ void body(uint16_t colour, int16_t count, const point* p, bool convex) {
     if (setupchain(i, (i + count - 1) % count)) backwardedge(t, e, c, convex);
   int32_t first = std::max<int32_t>(miny, c.top), last = std::min<int32_t>(maxy, c.bottom);
   if (last < first) return;
-  state.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
+  self.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
                    static_cast<int16_t>(last - first + 1), colour);
 }
 
@@ -526,23 +527,23 @@ void drawline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour) {
 }
 
 void solidpolygon(uint16_t colour, int16_t count, const point* points) {
-  state.spanfiller = driver::current->solidspans;
+  self.spanfiller = driver::current->solidspans;
   body(colour, count, points, false);
 }
 
 void solidpolygonconvex(uint16_t colour, int16_t count, const point* points) {
-  state.spanfiller = driver::current->solidspans;
+  self.spanfiller = driver::current->solidspans;
   body(colour, count, points, true);
 }
 
 void ditherpolygon(uint16_t pattern, uint16_t colour, uint16_t second, int16_t count, const point* points) {
-  state.spanfiller = driver::current->ditherspans;
+  self.spanfiller = driver::current->ditherspans;
   driver::pattern() = {pattern, static_cast<uint8_t>(second)};
   body(colour, count, points, false);
 }
 
 void stipplepolygon(uint16_t pattern, uint16_t colour, int16_t count, const point* points) {
-  state.spanfiller = driver::current->stipplespans;
+  self.spanfiller = driver::current->stipplespans;
   driver::pattern().pattern = pattern;
   body(colour, count, points, false);
 }

@@ -15,6 +15,7 @@
 #include "frontend/gamesetup.h"
 #include "frontend/trakdata.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 #include "race/racetimer.h"
 #include "race/tables.h"
 
@@ -24,7 +25,7 @@ namespace {
 constexpr char defaultsounddriver[] = "pc15";
 constexpr uint8_t initialseed[engine::random::statebytes] = {'z', 'a', 'n', 'o', 'r', '\0'};
 
-struct state {
+struct startupstate {
   gridtables grid{};
   pc::farptr mainresource;
   char tracksfolder[trakdata::folderbytes] = {};
@@ -33,7 +34,8 @@ struct state {
   bool nosound = false;
   char sounddriver[sizeof defaultsounddriver] = {'p', 'c', '1', '5', '\0'};
   performancesettings performance{};
-} st;
+};
+pc::modulestate<startupstate> self;
 
 const driver::entries& display() {
   if (driver::current == nullptr) throw std::logic_error("no display driver selected");
@@ -45,19 +47,19 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 // By its first letters, matched as typed (lower case).
 void readswitch(const char* argument) {
   if (argument[1] == 'h') {
-    st.hercules = true;
+    self.hercules = true;
   } else if (argument[1] == 'n' && argument[2] == 's') {
-    st.nosound = true;
+    self.nosound = true;
   } else if (argument[1] == 's' && argument[2] != '\0' && argument[3] != '\0') {
     const bool soundblaster = lower(argument[2]) == 's' && lower(argument[3]) == 'b';
-    st.sounddriver[0] = soundblaster ? 'a' : argument[2];
-    st.sounddriver[1] = soundblaster ? 'd' : argument[3];
+    self.sounddriver[0] = soundblaster ? 'a' : argument[2];
+    self.sounddriver[1] = soundblaster ? 'd' : argument[3];
   }
 }
 
 void enterdisplaymode() {
   display().initvideo();
-  if (st.hercules) engine::display::herculesgraphics();
+  if (self.hercules) engine::display::herculesgraphics();
 }
 
 void clearvisiblescreen() {
@@ -74,7 +76,7 @@ void setinitialgame() {
 }
 
 void loadtrack() {
-  const std::string path = gamesetup::trackfilename(st.tracksfolder, gamesetup::currentsetup().trackname);
+  const std::string path = gamesetup::trackfilename(self.tracksfolder, gamesetup::currentsetup().trackname);
   gamesetup::readtrack(path.c_str(), race::tables::table(offsetof(trakdata::layout, tiles)), true);
 }
 
@@ -96,20 +98,20 @@ void normalend() {
 void buildgridtables() {
   for (int k = 0; k < gridsize; ++k) {
     const auto reversed = static_cast<int16_t>(gridsize - 1 - k);
-    st.grid.reversedrowstart[k] = static_cast<int16_t>(reversed * gridsize);
-    st.grid.rowstart[k] = static_cast<int16_t>(k * gridsize);
-    st.grid.reversedrowcoordinate[k] = static_cast<int16_t>(reversed * tileunits);
-    st.grid.reversedrowcentre[k] = static_cast<int16_t>(reversed * tileunits + tileunits / 2);
-    st.grid.rowcoordinate[k] = static_cast<int16_t>(k * tileunits);
-    st.grid.rowcentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
-    st.grid.columncoordinate[k] = static_cast<int16_t>(k * tileunits);
-    st.grid.columncentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
+    self.grid.reversedrowstart[k] = static_cast<int16_t>(reversed * gridsize);
+    self.grid.rowstart[k] = static_cast<int16_t>(k * gridsize);
+    self.grid.reversedrowcoordinate[k] = static_cast<int16_t>(reversed * tileunits);
+    self.grid.reversedrowcentre[k] = static_cast<int16_t>(reversed * tileunits + tileunits / 2);
+    self.grid.rowcoordinate[k] = static_cast<int16_t>(k * tileunits);
+    self.grid.rowcentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
+    self.grid.columncoordinate[k] = static_cast<int16_t>(k * tileunits);
+    self.grid.columncentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
   }
 }
 
-const gridtables& grid() { return st.grid; }
-char* tracksfolder() { return st.tracksfolder; }
-char* replaysfolder() { return st.replaysfolder; }
+const gridtables& grid() { return self.grid; }
+char* tracksfolder() { return self.tracksfolder; }
+char* replaysfolder() { return self.replaysfolder; }
 
 void readswitches(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -117,10 +119,10 @@ void readswitches(int argc, char** argv) {
   }
 }
 
-bool hercules() { return st.hercules; }
-bool nosound() { return st.nosound; }
-const char* sounddrivercode() { return st.sounddriver; }
-performancesettings& performance() { return st.performance; }
+bool hercules() { return self.hercules; }
+bool nosound() { return self.nosound; }
+const char* sounddrivercode() { return self.sounddriver; }
+performancesettings& performance() { return self.performance; }
 
 void gamestartup(int argc, char** argv) {
   engine::keyboard::initkeyboard();
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
   gamestartup(argc, argv);
   engine::random::installdividetrap();
   buildgridtables();
-  st.mainresource = engine::texts::openresource("main");
+  self.mainresource = engine::texts::openresource("main");
   race::tables::reservetrakdata();
   setinitialgame();
   outerloop();

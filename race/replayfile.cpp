@@ -7,6 +7,7 @@
 #include "engine/files.h"
 #include "engine/memory.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/piecetable.h"
 #include "race/racetimer.h"
 
@@ -17,7 +18,7 @@ namespace {
 struct replaystate {
   const char* refusal = nullptr;
 };
-replaystate self;
+pc::modulestate<replaystate> self;
 
 // Offsets inside the image.
 using frontend::gamesetup::gamesetup;

@@ -1,6 +1,7 @@
 #include "race/tables.h"
 
 #include "engine/memory.h"
+#include "platform/modulestate.h"
 #include "race/cardata.h"
 #include "race/ground.h"
 #include "race/opponent.h"
@@ -26,7 +27,7 @@ static_assert(offsetof(layout, inputlog) - offsetof(layout, replayheader) == rep
 struct tablesstate {
   pc::farptr block;
 };
-tablesstate self;
+pc::modulestate<tablesstate> self;
 
 void bindtables() {
   trackpath::pathtables path;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/primitives.h"
+#include "platform/modulestate.h"
 #include "platform/video.h"
 
 namespace driver::shared {
@@ -17,7 +18,7 @@ struct sharedstate {
   uint16_t fontsegment = 0;
   char onechar[2] = {0, 0};
 };
-sharedstate self;
+pc::modulestate<sharedstate> self;
 
 uint16_t pixelshift() {
   uint16_t shift = 0;

@@ -1,5 +1,5 @@
-// The exit list only grows and lives for the whole program, so each case
-// expects a fresh process (CTest runs every test on its own).
+// The exit list only grows and lives for the whole program, which lasts as
+// long as its machine: each case boots its own.
 #include "engine/exitlist.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,19 @@ TEST(ExitList, TheEleventhRoutineOverflows) {
   EXPECT_EQ(calls, "");
   EXPECT_FATAL(addexitroutine(undo<'x'>), "EXIT LIST OVERFLOW");
   EXPECT_EQ(calls, "9876543210");  // the fatal error ran the ten listed ones
+}
+
+TEST(ExitList, ANewMachineStartsAProgramWithAnEmptyList) {
+  {
+    pc::scopedmachine first;
+    for (auto r : {undo<'0'>, undo<'1'>, undo<'2'>, undo<'3'>, undo<'4'>}) addexitroutine(r);
+  }
+  pc::scopedmachine second;
+  runexitlist();
+  EXPECT_EQ(calls, "");
+  for (auto r : {undo<'5'>, undo<'6'>, undo<'7'>, undo<'8'>, undo<'9'>, undo<'a'>}) addexitroutine(r);
+  runexitlist();  // ten slots: the first program's five are not taking any
+  EXPECT_EQ(calls, "a98765");
 }
 
 TEST(ExitList, ExitProgramRunsTheListAndEndsWithCodeZero) {
