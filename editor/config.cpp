@@ -5,6 +5,7 @@
 
 #include "editor/paths.h"
 #include "editor/state.h"
+#include "editor/words.h"
 
 namespace quarvel::config {
 
@@ -13,17 +14,7 @@ namespace {
 // Far more than any configuration needs; a bigger file is not one.
 constexpr size_t sizelimit = 64 * 1024;
 
-std::string trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return text;
-}
+std::string trim(const std::string& text) { return words::trim(text, " \t\r\n"); }
 
 bool textfile(const std::vector<uint8_t>& bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
@@ -33,7 +24,7 @@ bool textfile(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 bool boolean(const std::string& value) {
-  std::string word = lower(value);
+  std::string word = words::lower(value);
   return word == "true" || word == "yes" || word == "on";
 }
 
@@ -42,7 +33,7 @@ void applyline(std::string line) {
   if (size_t comment = line.find(';'); comment != std::string::npos) line.resize(comment);
   size_t equals = line.find('=');
   if (equals == std::string::npos) return;
-  std::string key = lower(trim(line.substr(0, equals)));
+  std::string key = words::lower(trim(line.substr(0, equals)));
   std::string value = trim(line.substr(equals + 1));
   editorstate& e = editor();
   if (key == "track" || key == "tracks") {

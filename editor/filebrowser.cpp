@@ -9,6 +9,7 @@
 #include "editor/render.h"
 #include "editor/state.h"
 #include "editor/toolkit.h"
+#include "editor/words.h"
 
 namespace quarvel::filebrowser {
 
@@ -30,24 +31,12 @@ struct browserstate {
 };
 browserstate state;
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool wanted(const std::string& file) {
-  std::string name = lower(file);
+  std::string name = words::lower(file);
   size_t start = 0;
   for (;;) {
     size_t end = state.filter.find(';', start);
-    std::string extension = lower(trim(state.filter.substr(start, end - start)));
+    std::string extension = words::lower(words::trim(state.filter.substr(start, end - start)));
     if (extension.empty()) return false;
     std::string ending = "." + extension;
     if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
@@ -102,7 +91,7 @@ void adddrives() {
 
 void sortfilelist() {
   std::vector<std::string>& list = state.entries;
-  bubble(list, list.size(), [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  bubble(list, list.size(), [](const std::string& a, const std::string& b) { return words::lower(a) < words::lower(b); });
   bubble(list, list.size(),
          [](const std::string& a, const std::string& b) { return folderentry(a) && !folderentry(b); });
   size_t folders = 0;

@@ -6,6 +6,7 @@
 #include "editor/paths.h"
 #include "editor/state.h"
 #include "editor/trackmap.h"
+#include "editor/words.h"
 
 namespace quarvel::trackfile {
 
@@ -20,12 +21,6 @@ constexpr size_t filelimit = setupsize + tracksize + 65535;
 
 uint16_t word(std::span<const uint8_t> file, size_t at) {
   return static_cast<uint16_t>(file[at] | file[at + 1] << 8);
-}
-
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return text;
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ void decodemap(const trackbytes& bytes) {
 }
 
 bool isreplay(const std::string& name) {
-  std::string lowered = lower(name);
+  std::string lowered = words::lower(name);
   return lowered.size() >= 4 && lowered.compare(lowered.size() - 4, 4, ".rpl") == 0;
 }
 

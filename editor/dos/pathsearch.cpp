@@ -2,22 +2,13 @@
 
 #include "editor/config.h"
 #include "editor/paths.h"
+#include "editor/words.h"
 
 namespace quarvel::dos {
 
-namespace {
-
-std::string trim(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
-
 std::optional<std::string> searchpath(std::string list, const std::function<bool(const std::string&)>& exists) {
   for (;;) {
-    list = trim(list);
+    list = words::trim(list);
     if (list.empty()) return std::nullopt;
     std::string folder;
     if (size_t separator = list.find(';'); separator != std::string::npos) {

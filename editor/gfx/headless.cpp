@@ -65,7 +65,7 @@ int namedkey(const std::string& name) {
                {"up", upkey},        {"down", downkey},   {"close", closekey}};
   for (const auto& n : names)
     if (samename(name, n.name)) return n.key;
-  if (name.size() == 6 && samename(name.substr(0, 5), "ctrl+") && std::isalpha(name[5]))
+  if (name.size() == 6 && samename(name.substr(0, 5), "ctrl+") && std::isalpha(static_cast<unsigned char>(name[5])))
     return controlkey(name[5]);
   if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3) {
     int n = std::atoi(name.c_str() + 1);
