@@ -6,6 +6,8 @@
 //
 //   struct timerstate { uint16_t rate = 0; ... };
 //   pc::modulestate<timerstate> self;
+//
+// A whole record is assigned by its type: self = timerstate{}.
 #pragma once
 
 namespace pc {
