@@ -1,6 +1,6 @@
 // Loading the sound driver: which file a code names, what the driver's
 // answer sets up, loading twice, and every way a driver fails to start.
-#include "tests/engine/soundfixture.h"
+#include "tests/support/soundfixture.h"
 
 #include "engine/exitlist.h"
 

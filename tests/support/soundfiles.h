@@ -1,25 +1,18 @@
-// What the sound tests share: a game folder with the recording driver's
-// ".drv" file, small sound files put together by hand in memory blocks, and
-// the driver's calls read back as text, tick by tick.
+// Sound files put together by hand for tests, benchmarks and fuzz targets:
+// resource directories, "hdr1" headers, tracks of raw event bytes and
+// instruments of a few settings, and a memory block to hold them.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/memory.h"
-#include "engine/music.h"
-#include "engine/sequencer.h"
-#include "engine/sounddriver.h"
-#include "engine/soundfiles.h"
-#include "engine/voices.h"
-#include "platform/sound/drivers.h"
-#include "platform/sound/recording.h"
-#include "tests/support/gamefolder.h"
+#include "platform/memory.h"
+#include "platform/sounddriver.h"
 
-namespace soundtest {
+namespace testsupport::soundfiles {
 
 using bytes = std::vector<uint8_t>;
 using named = std::vector<std::pair<std::string, bytes>>;
@@ -85,6 +78,8 @@ struct instrumentshape {
   int8_t transpose = 0;
   uint16_t mask = 0xFFFF;
   uint8_t midichannel = 255;
+  bool vibrato = false;  // a slow vibrato for ever
+  bool cycle = false;    // an arpeggio for ever
 };
 inline bytes instrument(const instrumentshape& s) {
   bytes b(ins::gamebytes, 0);
@@ -103,58 +98,28 @@ inline bytes instrument(const instrumentshape& s) {
   set16(ins::sustainlevel, s.sustain);
   set16(ins::releasestep, s.release);
   b[ins::midichannel] = s.midichannel;
+  if (s.vibrato) {
+    b[ins::pitchon] = 1;
+    b[ins::pitchinterval] = 1;
+    set16(ins::pitchduration, 0x7FFF);
+    set16(ins::pitchdepth, 20);
+    set16(ins::pitchstep, 4);
+    b[ins::pitchmode] = 3;
+  }
+  if (s.cycle) {
+    b[ins::valueon] = 1;
+    set16(ins::valueduration, 0x7FFF);
+    b[ins::valueinterval] = 2;
+    for (uint8_t k = 0; k < 8; ++k) b[ins::valuetable + k] = static_cast<uint8_t>(k % 3 * 4);
+  }
   return b;
 }
 
-class SoundFolder : public filestest::GameFolder {
- protected:
-  SoundFolder() {
-    put("rec1.drv", pc::sound::driverfile("rec1"));
-    pc::sound::recording::calls().clear();
-    pc::sound::recording::setinitresult(8);
-  }
-  ~SoundFolder() override { engine::sound::unloadsounddriver(); }
+// The bytes in a memory block named as a file would be.
+inline pc::farptr place(const char* name, const bytes& data) {
+  pc::farptr block = engine::memory::reservebytes(name, static_cast<uint32_t>(data.size()));
+  pc::write(block, data.data(), static_cast<uint32_t>(data.size()));
+  return block;
+}
 
-  void loaddriver(uint8_t result = 8) {
-    pc::sound::recording::setinitresult(result);
-    ASSERT_EQ(engine::sound::loadsounddriver("rec1", 0, 0), 0);
-    pc::sound::recording::calls().clear();
-  }
-
-  // The bytes in a memory block named as a file would be.
-  static pc::farptr place(const char* name, const bytes& data) {
-    pc::farptr block = engine::memory::reservebytes(name, static_cast<uint32_t>(data.size()));
-    pc::write(block, data.data(), static_cast<uint32_t>(data.size()));
-    return block;
-  }
-
-  // A bank with the instruments, and one sound file with the entries,
-  // prepared; returns the header of `entry`.
-  pc::farptr prepare(const named& instruments, const named& entries, const char* entry) {
-    bank = place("test.vce", directory(instruments));
-    file = place("test.sng", directory(entries));
-    return engine::sound::preparesound(file, bank, entry);
-  }
-
-  // The calls since the last look, as text, and forgotten.
-  static std::vector<std::string> calls() {
-    std::vector<std::string> text;
-    for (const auto& c : pc::sound::recording::calls())
-      text.push_back(pc::sound::recording::describe(c, engine::sound::voicerecords()));
-    pc::sound::recording::calls().clear();
-    return text;
-  }
-  // The calls of one tick, leaving out the voice updates and the end of tick
-  // that every tick makes.
-  static std::vector<std::string> tick() {
-    engine::sound::soundtick();
-    std::vector<std::string> text;
-    for (const auto& line : calls())
-      if (line.rfind("39 ", 0) != 0 && line.rfind("48 ", 0) != 0) text.push_back(line);
-    return text;
-  }
-
-  pc::farptr bank, file;
-};
-
-}  // namespace soundtest
+}  // namespace testsupport::soundfiles
