@@ -470,6 +470,14 @@ void bootdos(machine& m) {
 
 fs::path gamefolder() { return current().dos.gamedir; }
 
+bool isdosname(std::string_view name) {
+  constexpr std::string_view punctuation = "!#$%&'()-@^_`{}~";
+  bool characters = std::all_of(name.begin(), name.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || punctuation.find(c) != std::string_view::npos || c == '.';
+  });
+  return characters && fcbname(name).has_value();
+}
+
 std::optional<fs::path> hostfile(std::string_view dospath) {
   try {
     return existing(current(), dospath);
