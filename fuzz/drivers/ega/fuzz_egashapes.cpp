@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "drivers/ega/ega.h"
@@ -15,6 +13,7 @@
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
+#include "fuzz/support/scratchfolder.h"
 #include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/machine.h"
@@ -24,12 +23,8 @@ namespace {
 constexpr uint8_t canary = 0xC5;
 constexpr uint32_t canarybytes = 64;
 
-std::filesystem::path folder() {
-  static std::filesystem::path made = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortag-fuzz-ega-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
+const fuzzsupport::scratchfolder& folder() {
+  static const fuzzsupport::scratchfolder made("vortag-fuzz-ega");
   return made;
 }
 
@@ -44,8 +39,10 @@ void checkcanary(pc::farptr c) {
     if (pc::peek8(c + static_cast<int32_t>(i)) != canary) std::abort();
 }
 
+// The first entries only: a directory may name one large shape many times.
 void drawall(pc::farptr bundle, bool packed) {
-  for (uint16_t i = 0; i < engine::resources::entrycount(bundle); ++i) {
+  uint16_t n = engine::resources::entrycount(bundle);
+  for (uint16_t i = 0; i < n && i < 8; ++i) {
     pc::farptr s = engine::resources::entrypointer(bundle, i);
     for (int16_t x : {-13, 0, 5, 311}) {
       if (packed) {
@@ -74,15 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const char* extensions[] = {".PES", ".ESH", ".PVS", ".XVS", ".VSH", ".DAT"};
   std::string name = std::string("fuzz") + extensions[data[0] % 6];
-  {
-    std::ofstream out(folder() / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
+  folder().put(name, data + 1, size - 1);
   // One machine for every input; each starts with a fresh arena. A key waits
   // for a fatal error (memory running out ends the program).
   static pc::scopedmachine machine([] {
     pc::machineoptions options;
-    options.gamedir = folder();
+    options.gamedir = folder().path();
     options.mirrortext = false;
     return options;
   }());
