@@ -46,6 +46,21 @@ void screenbyte(pc::egaadapter& vga, uint16_t at, uint8_t mask, uint8_t colour) 
   vga.write(at, colour);
 }
 
+// A solid span on a video page: its edge bytes under their masks, the bytes
+// between stored as one run under the full bit mask.
+void solidrow(pc::egaadapter& vga, const driver::window& c, int32_t row, int32_t l, int32_t h, uint8_t colour) {
+  auto base = static_cast<uint16_t>(rowoffset(c, row));
+  int32_t first = bytecolumn(l), last = bytecolumn(h);
+  if (first == last) {
+    screenbyte(vga, static_cast<uint16_t>(base + first), firstmask(l) & lastmask(h), colour);
+    return;
+  }
+  screenbyte(vga, static_cast<uint16_t>(base + first), firstmask(l), colour);
+  graphics(bitmask, 0xFF);
+  vga.store(static_cast<uint16_t>(base + first + 1), static_cast<uint32_t>(last - first - 1), colour);
+  screenbyte(vga, static_cast<uint16_t>(base + last), lastmask(h), colour);
+}
+
 enum class fill : uint8_t { solid, dither, stipple };
 
 void spans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour, fill kind) {
@@ -63,27 +78,27 @@ void spans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t 
   for (int16_t r = 0; r < rows; ++r) {
     int32_t row = firstrow + r, l = left[r], h = right[r];
     auto pattern = kind == fill::solid ? uint8_t{0xFF} : static_cast<uint8_t>(word);
-    if (h >= l) {
-      if (!screen) {
-        if (kind == fill::dither) {
-          planespan(c, row, l, h, second, pattern);
-          planespan(c, row, l, h, first, static_cast<uint8_t>(~pattern));
-        } else {
-          planespan(c, row, l, h, first, pattern);
-        }
+    if (h < l) {
+      // nothing in this row
+    } else if (!screen) {
+      if (kind == fill::dither) {
+        planespan(c, row, l, h, second, pattern);
+        planespan(c, row, l, h, first, static_cast<uint8_t>(~pattern));
       } else {
-        pc::egaadapter& vga = pc::ega();
-        eachspanbyte(c, row, l, h, [&](uint16_t at, uint8_t mask) {
-          if (kind == fill::solid && mask == 0xFF) {
-            graphics(bitmask, 0xFF);
-            vga.write(at, first);
-            return;
-          }
-          if (kind != fill::stipple) screenbyte(vga, at, mask, first);
-          if (kind == fill::dither) screenbyte(vga, at, mask & pattern, second);
-          if (kind == fill::stipple) screenbyte(vga, at, mask & pattern, first);
-        });
+        planespan(c, row, l, h, first, pattern);
       }
+    } else if (kind == fill::solid) {
+      solidrow(pc::ega(), c, row, l, h, first);
+    } else {
+      pc::egaadapter& vga = pc::ega();
+      eachspanbyte(c, row, l, h, [&](uint16_t at, uint8_t mask) {
+        if (kind == fill::dither) {
+          screenbyte(vga, at, mask, first);
+          screenbyte(vga, at, mask & pattern, second);
+        } else {
+          screenbyte(vga, at, mask & pattern, first);
+        }
+      });
     }
     if (kind != fill::solid) exchange();
   }

@@ -150,9 +150,14 @@ void clearscreen(uint16_t colour) {
   pc::egaadapter& vga = pc::ega();
   graphics(mode, 2);
   setmapmask(0x0F);
-  for (uint32_t i = 0; i < pc::egaadapter::planebytes; i += 2) {
-    vga.write(static_cast<uint16_t>(i), static_cast<uint8_t>(colour));
-    vga.write(static_cast<uint16_t>(i + 1), static_cast<uint8_t>(colour >> 8));
+  auto low = static_cast<uint8_t>(colour), high = static_cast<uint8_t>(colour >> 8);
+  if (low == high) {
+    vga.store(0, pc::egaadapter::planebytes, low);
+  } else {
+    for (uint32_t i = 0; i < pc::egaadapter::planebytes; i += 2) {
+      vga.write(static_cast<uint16_t>(i), low);
+      vga.write(static_cast<uint16_t>(i + 1), high);
+    }
   }
   graphics(mode, 0);
 }
@@ -211,8 +216,8 @@ void clearwindow(uint16_t colour) {
     graphics(mode, 2);
     setmapmask(0x0F);
     for (int32_t r = 0; r < rows; ++r)
-      for (int32_t i = 0; i < columns; ++i)
-        vga.write(static_cast<uint16_t>(first + r * c.bytesperrow + i), static_cast<uint8_t>(colour));
+      vga.store(static_cast<uint16_t>(first + r * c.bytesperrow), static_cast<uint32_t>(columns),
+                static_cast<uint8_t>(colour));
     graphics(mode, 0);
     return;
   }

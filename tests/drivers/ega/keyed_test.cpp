@@ -178,7 +178,9 @@ TEST_F(Keyed, AGrabPutBackLeavesThePixels) {
     EXPECT_EQ(pc::peek16(shape + 10), 3);
     bytes data(s.data.size());
     pc::read(shape + driver::shapeheader, data.data(), static_cast<uint32_t>(data.size()));
-    if (planes != 15) EXPECT_TRUE(std::equal(data.begin() + 20, data.begin() + 30, s.data.begin() + 20));
+    if (planes != 15) {
+      EXPECT_TRUE(std::equal(data.begin() + 20, data.begin() + 30, s.data.begin() + 20));
+    }
     ega::putshapepos(shape);
     EXPECT_EQ(capture(W, H), before) << int{planes};
     ega::getshapehot(shape, 8, 0);

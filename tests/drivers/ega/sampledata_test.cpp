@@ -61,7 +61,9 @@ TEST_F(SampleData, ThePointerWindowsHoldThePictureAndItsMask) {
   int covered = 0;
   for (size_t i = 0; i < mask.pixels.size(); ++i) {
     EXPECT_TRUE(mask.pixels[i] == 0 || mask.pixels[i] == 15) << i;
-    if (mask.pixels[i] == 15) EXPECT_EQ(picture.pixels[i], 0) << i;
+    if (mask.pixels[i] == 15) {
+      EXPECT_EQ(picture.pixels[i], 0) << i;
+    }
     covered += mask.pixels[i] == 0;
   }
   EXPECT_GT(covered, 40);
