@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/cpu.h"
 #include "platform/ega.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/video.h"
 
 namespace pc {
 
@@ -72,6 +74,23 @@ struct joystickstate {
   bool connected = false;             // without a stick every bit reads high
 };
 
+// The CGA's colour select register (port 3D9h): in mode 4 bits 0-3 the
+// background (colour 0), bit 4 the intensity of colours 1 to 3, bit 5 the
+// palette (0 green, red, brown; 1 cyan, magenta, white).
+struct cgaadapter {
+  uint8_t colourselect = 0x30;
+};
+
+// The Tandy video gate array: its register index (written to port 3DAh),
+// the palette mask, the border and the 16 palette registers (data at 3DEh),
+// each colour an IRGB value of the colour monitor.
+struct tandyadapter {
+  uint8_t index = 0;
+  uint8_t palettemask = 0x0F;
+  uint8_t border = 0;
+  std::array<uint8_t, 16> palette{};
+};
+
 struct videostate {
   uint8_t mode = 3;
   std::array<std::array<uint8_t, 3>, 256> dac{};
@@ -82,6 +101,8 @@ struct videostate {
   uint8_t crtindex = 0;
   std::array<uint8_t, 32> crt{};
   egaadapter ega;                     // the planar memory and its registers
+  cgaadapter cga;
+  tandyadapter tandy;
   bool attributeindexnext = true;     // port 3C0h alternates index and data
   uint8_t attributeindex = 0;
   uint8_t herculesindex = 0, herculesmode = 0, herculesconfig = 0;
@@ -118,6 +139,41 @@ struct dosstate {
   ~dosstate();                         // closes the host files left open
 };
 
+// A sound chip of the machine: it adds its samples to the mix.
+struct soundchip {
+  virtual ~soundchip() = default;
+  virtual void render(float* mix, size_t samples) = 0;
+};
+
+// Where the mixed stream goes besides a WAV file: the host's sound device.
+struct audiosink {
+  virtual ~audiosink() = default;
+  virtual void play(const int16_t* samples, size_t count) = 0;
+};
+
+struct speakerstate {
+  uint32_t count = 0x10000;  // PIT channel 2 reload value
+  uint8_t command = 0xB6;    // last mode byte of channel 2
+  bool lowbyte = true;
+  uint8_t pendinglow = 0;
+  uint64_t origin = 0;       // clock at which the square wave's cycle began
+};
+
+struct audiostate {
+  uint64_t rendered = 0;     // samples mixed since boot
+  speakerstate speaker;
+  float highpass = 0, lastinput = 0, lowpass = 0;
+  float speakerlast = 0;
+  uint8_t fmaddress = 0;
+  std::unique_ptr<soundchip> fm;    // made on the first write to its ports
+  std::unique_ptr<soundchip> midi;  // likewise; none when no synthesizer can be had
+  bool midichecked = false;
+  std::unique_ptr<wavwriter> wav;
+  std::unique_ptr<audiosink> device;
+  bool capturing = false;
+  std::vector<int16_t> captured;
+};
+
 struct machine {
   machineoptions options;
   std::unique_ptr<std::array<uint8_t, memorysize>> memory;
@@ -131,6 +187,7 @@ struct machine {
   joystickstate joystick;
   videostate video;
   dosstate dos;
+  audiostate audio;  // last: flushed and closed before the devices go
 };
 
 // Device entry points the core calls.
@@ -148,7 +205,30 @@ void videoout(machine& m, uint16_t port, uint8_t value);
 void egamodeset(machine& m, bool clear);  // mode 0Dh: registers, start and offset, planes
 void egaglyph(machine& m, uint8_t character, int column, int row, uint8_t colour);
 void egascrollup(machine& m);             // the BIOS teletype's scroll on the planes
+void cgamodeset(machine& m, bool clear);  // mode 4: the colour select register, the two banks
+void cgaglyph(machine& m, uint8_t character, int column, int row, uint8_t colour);
+void cgascrollup(machine& m);
+void cgacolours(machine& m, uint8_t which, uint8_t value);  // BIOS 0Bh: 0 background, 1 palette
+screenimage cgascreen(const videostate& v);
+void tandymodeset(machine& m, bool clear);  // mode 9: the gate array's palette, the four banks
+void tandyglyph(machine& m, uint8_t character, int column, int row, uint8_t colour);
+void tandyscrollup(machine& m);
+void tandypaletteservice(machine& m, regs& r);  // BIOS 10h in mode 9
+void tandyborder(machine& m, uint8_t colour);     // BIOS 0Bh in mode 9
+void tandyout(machine& m, uint16_t port, uint8_t value);
+screenimage tandyscreen(const videostate& v);
+// The colour monitor's 16 colours: intensity (bit 3), red, green and blue,
+// the dark yellow shown as brown.
+uint32_t rgbicolour(uint8_t irgb);
 uint8_t gameportin(machine& m);
+void audioupdate(machine& m, bool now);  // mix what is due; `now` even a few samples
+void audioclose(machine& m);             // the last samples out, the WAV file closed
+void speakerout(machine& m, uint16_t port, uint8_t value);  // 42h, channel 2 on 43h, 61h
+void speakerrender(machine& m, float* mix, size_t samples);
+uint8_t fmin(machine& m, uint16_t port);
+void fmout(machine& m, uint16_t port, uint8_t value);
+uint8_t midiin(machine& m, uint16_t port);
+void midiout(machine& m, uint16_t port, uint8_t value);
 void gameportout(machine& m);
 void raiseirq(machine& m, int irq);
 void teletype(machine& m, uint8_t character, uint8_t colour);  // BIOS output, mirrored to the host
@@ -159,6 +239,7 @@ uint8_t picin(machine& m, uint16_t port);
 // Host backends.
 std::unique_ptr<backend> makeheadless(machine& m);
 std::unique_ptr<backend> makesdl(machine& m);  // nullptr when no display can be opened
+std::unique_ptr<audiosink> makesdlaudio();     // nullptr when no sound device can be opened
 
 // Runs handlers of pending IRQs while an emulated service is busy on its own stack.
 struct foreignstackscope {
