@@ -13,6 +13,7 @@
 #include "engine/timer.h"
 #include "engine/voices.h"
 #include "platform/sound/drivers.h"
+#include "platform/sound/ignored.h"
 
 namespace engine::sound {
 namespace {
@@ -22,21 +23,6 @@ constexpr uint8_t midivoices = 16;
 
 soundmodule self;
 
-uint8_t noanswer() { return 0; }
-void none() {}
-void notevoice(uint16_t, voicerecord*, channelrecord*, int16_t, uint16_t, pc::farptr) {}
-void voiceonly(uint16_t, voicerecord*) {}
-void voiceword(uint16_t, voicerecord*, uint16_t) {}
-void voicewords(uint16_t, voicerecord*, uint16_t, uint16_t) {}
-void bend(channelrecord*, int16_t, uint16_t) {}
-void word(uint16_t) {}
-void voicechannel(uint16_t, voicerecord*, channelrecord*, pc::farptr) {}
-void records(voicerecord*) {}
-void bytes(uint16_t, const uint8_t*) {}
-void far(pc::farptr) {}
-const pc::sound::sounddriver silent = {"", noanswer, none, none, notevoice, voiceonly, voiceonly, voiceword,
-                                       voicewords, none, bend, word, voicechannel, voiceword, voicechannel,
-                                       records, bytes, bytes, far};
 
 // The two characters after the code's last "\" or ":" (searched back to its
 // second character), else its first two.
@@ -64,7 +50,7 @@ void sendpatchlibrary() {
 }  // namespace
 
 soundmodule& module() { return self; }
-const pc::sound::sounddriver& driver() { return self.driver ? *self.driver : silent; }
+const pc::sound::sounddriver& driver() { return self.driver ? *self.driver : pc::sound::ignored::silent; }
 soundflags& flags() { return self.flags; }
 
 busyscope::busyscope() {
