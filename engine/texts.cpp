@@ -8,6 +8,7 @@
 #include "engine/loading.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
+#include "platform/modulestate.h"
 
 namespace engine::texts {
 namespace {
@@ -17,7 +18,7 @@ struct textsstate {
   pc::farptr main;
 };
 
-textsstate state;
+pc::modulestate<textsstate> self;
 
 }  // namespace
 
@@ -37,7 +38,7 @@ void closeresource(pc::farptr resource) { memory::releasememory(resource); }
 pc::farptr locateitem(pc::farptr resource, const char* key) { return resources::locateshape(resource, key); }
 
 pc::farptr locatetext(pc::farptr resource, const char* key) {
-  std::string full(1, state.language);
+  std::string full(1, self.language);
   full.append(key, strnlen(key, 3));
   const pc::farptr text = locateitem(resource, full.c_str());
   const uint32_t end = pc::linear(resource) + memory::blockbytes(resource);
@@ -55,10 +56,10 @@ void copytext(char* buffer, size_t size, pc::farptr text) {
   buffer[t.size()] = '\0';
 }
 
-void setmainresource(pc::farptr resource) { state.main = resource; }
-pc::farptr mainresource() { return state.main; }
+void setmainresource(pc::farptr resource) { self.main = resource; }
+pc::farptr mainresource() { return self.main; }
 
-void setlanguage(char letter) { state.language = letter; }
-char language() { return state.language; }
+void setlanguage(char letter) { self.language = letter; }
+char language() { return self.language; }
 
 }  // namespace engine::texts
