@@ -13,6 +13,7 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "engine/toolkit.h"
+#include "platform/modulestate.h"
 
 namespace engine::dialogs {
 namespace {
@@ -36,7 +37,7 @@ struct dialogsstate {
   box last{};
   int16_t pleasewaity = 180;
 };
-dialogsstate self;
+pc::modulestate<dialogsstate> self;
 
 const driver::entries& drv() { return *driver::current; }
 uint16_t white() { return drv().colours.logicalcolours[14]; }

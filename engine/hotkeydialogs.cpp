@@ -17,6 +17,7 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "platform/cpu.h"
+#include "platform/modulestate.h"
 
 namespace engine::hotkeydialogs {
 namespace {
@@ -25,10 +26,10 @@ constexpr int joystickfields = 9;
 constexpr int donebutton = 9;
 constexpr uint32_t textlimit = 2048;
 
-struct hotkeystate {
+struct hotkeydialogsstate {
   int16_t performancechoice = 0;  // the previous choice is the next default
 };
-hotkeystate self;
+pc::modulestate<hotkeydialogsstate> self;
 
 const driver::entries& drv() { return *driver::current; }
 uint16_t frame() { return dialogs::elementcolour(dialogs::frameelement); }

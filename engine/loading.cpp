@@ -8,6 +8,7 @@
 #include "engine/soundfiles.h"
 #include "engine/texts.h"
 #include "platform/cpu.h"
+#include "platform/modulestate.h"
 
 namespace engine::loading {
 namespace {
@@ -23,7 +24,7 @@ constexpr disk disks[] = {{"id1", "setup.exe"}, {"id2", "zrtitl.*"}, {"id3", "te
 struct loadingstate {
   bool ask = false;
 };
-loadingstate self;
+pc::modulestate<loadingstate> self;
 
 bool retries(int kind) { return kind != plainonce && kind != packedonce && kind != intoaddressonce; }
 

@@ -8,6 +8,7 @@
 #include "engine/input.h"
 #include "engine/toolkit.h"
 #include "platform/cpu.h"
+#include "platform/modulestate.h"
 
 namespace engine::menuinput {
 namespace {
@@ -41,7 +42,7 @@ struct menuinputstate {
   std::array<cursorstate, cursorstates> stack{};
   int depth = 0;
 };
-menuinputstate self;
+pc::modulestate<menuinputstate> self;
 
 const driver::entries& drv() { return *driver::current; }
 
@@ -215,7 +216,7 @@ void popcursorstate() {
 }
 
 void loadmousecursors() {
-  self = {};
+  self = menuinputstate{};
   drv().loadmousecursors(self.windows.data());
   const pc::farptr background = display::windowblock(self.windows[2]);
   self.backgroundwidth = pc::peek16(background);

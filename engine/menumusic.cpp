@@ -4,15 +4,16 @@
 #include "engine/memory.h"
 #include "engine/music.h"
 #include "engine/soundfiles.h"
+#include "platform/modulestate.h"
 
 namespace engine::menumusic {
 namespace {
 
-struct musicstate {
+struct menumusicstate {
   pc::farptr song, bank;
   bool loaded = false;
 };
-musicstate self;
+pc::modulestate<menumusicstate> self;
 
 constexpr uint16_t fadeticks = 2;  // a step of the fade-out
 
@@ -29,7 +30,7 @@ void freemusic() {
   sound::fademusic(fadeticks);
   if (!self.song.isnull()) memory::releasememory(self.song);
   if (!self.bank.isnull()) memory::releasememory(self.bank);
-  self = {};
+  self = menumusicstate{};
 }
 
 bool musicloaded() { return self.loaded; }

@@ -1,9 +1,11 @@
 #include "engine/performance.h"
 
+#include "platform/modulestate.h"
+
 namespace engine::performance {
 namespace {
 
-performancesettings self;
+pc::modulestate<performancesettings> self;
 
 }  // namespace
 

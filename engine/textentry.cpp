@@ -6,6 +6,7 @@
 #include "drivers/mcga/driver.h"
 #include "engine/display.h"
 #include "engine/timer.h"
+#include "platform/modulestate.h"
 
 namespace engine::textentry {
 namespace {
@@ -16,7 +17,7 @@ constexpr keycode insert = 0x5200, remove = 0x5300;
 constexpr uint16_t overwriteheight = 1, insertheight = 8;
 constexpr uint32_t blinkslowticks = 4;  // 0.2 seconds
 
-struct fieldstate {
+struct textentrystate {
   char* buffer = nullptr;
   int16_t x = 0, y = 0;
   uint16_t width = 0;
@@ -25,7 +26,7 @@ struct fieldstate {
   uint16_t cursorheight = overwriteheight;
   bool shown = false;
 };
-fieldstate self;
+pc::modulestate<textentrystate> self;
 
 const driver::entries& drv() { return *driver::current; }
 

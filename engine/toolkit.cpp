@@ -11,6 +11,7 @@
 #include "engine/textentry.h"
 #include "engine/timer.h"
 #include "platform/cpu.h"
+#include "platform/modulestate.h"
 
 namespace engine::toolkit {
 namespace {
@@ -30,7 +31,7 @@ struct toolkitstate {
   uint32_t idle = 0;
   uint32_t lasttick = 0;
 };
-toolkitstate self;
+pc::modulestate<toolkitstate> self;
 
 const driver::entries& drv() { return *driver::current; }
 

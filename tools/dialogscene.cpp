@@ -1,3 +1,4 @@
+#include "platform/modulestate.h"
 #include "tools/dialogscene.h"
 
 #include <functional>
@@ -29,11 +30,11 @@ struct entry {
   std::function<int()> open;
 };
 
-struct scenestate {
+struct dialogscenestate {
   char folder[engine::filechooser::folderbytes] = "";
   char name[engine::filechooser::namebytes] = "DEFAULT";
 };
-scenestate self;
+pc::modulestate<dialogscenestate> self;
 
 pc::farptr text(const char* key) { return engine::texts::locatetext(engine::texts::mainresource(), key); }
 
@@ -105,7 +106,7 @@ void start() {
   exitlist::setcriticalhandler(loading::criticalerror);
   menuinput::loadmousecursors();
   texts::setmainresource(texts::openresource("main"));
-  toolkit::usefont(loading::loadwithretry(loading::plainfile, "fontdef.fnt"));
+  toolkit::usedefaultfont();
   menuinput::pollinput(1);  // the mouse as it stands, not in use until it moves
   menuinput::pollinput(1);
   menuinput::hidecursor();
