@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/pixelimage.h"
 #include "tests/support/shapebundle.h"
 
 namespace mcgatest {
@@ -25,14 +26,7 @@ namespace mcgatest {
 using bytes = std::vector<uint8_t>;
 using pc::farptr;
 
-// A picture of the pixels of a window, row by row.
-struct image {
-  int width = 0, height = 0;
-  bytes pixels;
-  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  friend bool operator==(const image&, const image&) = default;
-};
+using testsupport::image;
 
 inline driver::window descriptor(farptr w) {
   driver::window d;
