@@ -38,6 +38,13 @@ constexpr std::array<directionkey, 10> directionkeys{{
 
 constexpr std::array<uint8_t, 16> directioncodes{0, 1, 5, 0, 3, 2, 4, 3, 7, 8, 6, 7, 0, 1, 5, 0};
 
+// The keypad key of each direction code: none, Up, PgUp, Right, PgDn, Down,
+// End, Left, Home.
+constexpr std::array<keyboard::keycode, 9> keypadkeys{0,      0x4800, 0x4900, 0x4D00, 0x5100,
+                                                      0x5000, 0x4F00, 0x4B00, 0x4700};
+constexpr keyboard::keycode enterkey = 13;
+constexpr int steadypolls = 4;
+
 // One joystick axis with its self-calibration: a count outside the range
 // moves the range only after holdreads reads in a row out on the same side.
 struct axis {
@@ -56,6 +63,11 @@ struct inputstate {
   uint8_t joystickenabled = 0;
   axis x, y;
   uint8_t mousexshift = 0;
+  // The stick as a key: the last value read, how often in a row, and
+  // whether it was given.
+  keyboard::keycode stickkey = 0;
+  int stickpolls = 0;
+  bool stickgiven = false;
 };
 inputstate state;
 
@@ -180,6 +192,21 @@ uint8_t joystickenabled() { return state.joystickenabled; }
 void setjoystickenabled(uint8_t enabled) { state.joystickenabled = enabled; }
 
 uint8_t directioncode(uint8_t directionflags) { return directioncodes[directionflags & 0x0F]; }
+
+keyboard::keycode keyorjoystick() {
+  if (keyboard::keycode key = keyboard::getkey()) return key;
+  uint8_t flags = readjoystick();
+  keyboard::keycode stick = flags & (button1 | button2) ? enterkey : keypadkeys[directioncode(flags)];
+  if (stick != state.stickkey) {
+    state.stickkey = stick;
+    state.stickpolls = 0;
+    state.stickgiven = false;
+  }
+  if (state.stickpolls < steadypolls) ++state.stickpolls;
+  if (state.stickpolls < steadypolls || state.stickgiven) return 0;
+  state.stickgiven = true;
+  return stick;
+}
 
 int16_t joystickx() { return scaled(state.x); }
 int16_t joysticky() { return scaled(state.y); }

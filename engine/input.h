@@ -30,6 +30,10 @@ uint8_t joystickenabled();
 void setjoystickenabled(uint8_t enabled);
 // 0 none, 1 to 8 clockwise from up; opposite directions cancel.
 uint8_t directioncode(uint8_t directionflags);
+// A waiting key (getkey), else the joystick as a key: a button is Enter (13),
+// a direction the keypad key of that direction. A stick value counts once it
+// has been read the same four times in a row, and is given once.
+keyboard::keycode keyorjoystick();
 // The axes of the last readjoystick, scaled to about -31..+33.
 int16_t joystickx();
 int16_t joysticky();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/exitlist.h"
+#include "engine/timer.h"
 #include "platform/machine.h"
 
 namespace engine::keyboard {
@@ -309,6 +310,19 @@ keyreader getkeysource() { return state.keysource; }
 keycode waitkey() {
   for (;;) {
     if (keycode key = getkey()) return key;
+    pc::idle();
+  }
+}
+
+keycode waitkeyticks(int32_t n) {
+  timer::setdeadline(n);
+  return waitkeydeadline();
+}
+
+keycode waitkeydeadline() {
+  for (;;) {
+    if (keycode key = getkey()) return key;
+    if (timer::deadlinepassed()) return 0;
     pc::idle();
   }
 }

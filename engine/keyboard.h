@@ -37,6 +37,10 @@ keycode getkey();  // through the key source, biosreadkey at start
 void setkeysource(keyreader source);
 keyreader getkeysource();
 keycode waitkey();
+// getkey until a key comes or the time runs out (then 0): n fast ticks from
+// now (this sets the fast deadline), or the fast deadline already set.
+keycode waitkeyticks(int32_t n);
+keycode waitkeydeadline();
 void flushkeys();
 
 // The dispatching reader: a hot key runs its routine and reads as 0. On a

@@ -88,20 +88,37 @@ void store(const work& w, edgerecord* e, uint8_t reject) {
 }
 
 // An edge rejected only horizontally still tells the filler that the outline
-// runs outside on that side on the rows it spans inside the window.
+// runs outside on that side on the rows it spans inside the window. The rows
+// follow any that the shortening already counted below the edge's end.
 uint8_t rejectsideways(work w, uint8_t code, int32_t y1, int32_t y2, const cliprect& c, edgerecord* e) {
   int32_t from = std::max(y1, c.top), to = std::min(y2, c.bottom);
-  w.lb = w.la = w.rb = w.ra = 0;
   w.sety(from);
   w.ey = from - 1;
   int32_t rows = std::max(0, to - from + 1);
-  if (code & outleft) w.la = rows;
-  else w.ra = rows;
+  (code & outleft ? w.la : w.ra) += rows;
   store(w, e, code);
   return code;
 }
 
 uint8_t outcodeof(int32_t x, const cliprect& c) { return x < c.left ? outleft : x > c.right ? outright : 0; }
+
+// The early reject on the ends as they stand: wholly below or above, or both
+// ends beyond the same side. The record keeps the ends, so that rows counted
+// by the shortening stay beside them.
+uint8_t rejectends(work w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const cliprect& c, edgerecord* e) {
+  uint8_t code = y1 > c.bottom ? outbelow : y2 < c.top ? outabove : 0;
+  if (code == 0) {
+    // The start's above bit and the end's below bit are never shared.
+    uint8_t shared = outcodeof(x1, c) & outcodeof(x2, c);
+    return shared ? rejectsideways(w, shared, y1, y2, c, e) : 0;
+  }
+  w.setx(x1);
+  w.sety(y1);
+  w.ex = x2;
+  w.ey = y2;
+  store(w, e, code);
+  return code;
+}
 
 uint8_t horizontaledge(int32_t x1, int32_t x2, int32_t y, bool clip, edgerecord* e) {
   work w{};
@@ -159,7 +176,9 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
   cliprect c = clip ? windowclip() : cliprect{INT32_MIN / 4, INT32_MAX / 4, INT32_MIN / 4, INT32_MAX / 4};
   work w{};
   w.kind = unset;
-  // Very long edges are first shortened by quarters until both ends lie
+  if (clip)
+    if (uint8_t code = rejectends(w, x1, y1, x2, y2, c, e)) return code;
+  // Very long edges are then shortened by quarters until both ends lie
   // within +-16000, so that the differences fit 16 bits.
   if (y2 - y1 > 32767 || std::abs(x2 - x1) > 32767) {
     int32_t q = ((y2 >> 1) - (y1 >> 1)) >> 1, r = ((x2 >> 1) - (x1 >> 1)) >> 1;
@@ -173,26 +192,18 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       x2 -= r;
       y2 -= q;
     };
-    for (int guard = 0; guard < 8 && y1 <= -16000; ++guard) movestart();
-    for (int guard = 0; guard < 16; ++guard) {
+    // Once the ends lie beyond the same side the edge is invisible and the
+    // check below rejects it; moving on could carry one end past the other.
+    auto beyondoneside = [&] { return clip && (y1 > c.bottom || y2 < c.top || (outcodeof(x1, c) & outcodeof(x2, c))); };
+    for (int guard = 0; guard < 8 && y1 <= -16000 && !beyondoneside(); ++guard) movestart();
+    for (int guard = 0; guard < 16 && !beyondoneside(); ++guard) {
       if (y2 >= 16000) moveend();
       else if (x1 <= -16000 || x1 >= 16000) movestart();
       else if (x2 <= -16000 || x2 >= 16000) moveend();
       else break;
     }
     if (!clip) w.lb = w.la = w.rb = w.ra = 0;
-  }
-  if (clip) {
-    if (y1 > c.bottom) { store(w, e, outbelow); return outbelow; }
-    if (y2 < c.top) { store(w, e, outabove); return outabove; }
-    uint8_t s = static_cast<uint8_t>((y1 < c.top ? outabove : 0) | outcodeof(x1, c));
-    uint8_t t = static_cast<uint8_t>((y2 > c.bottom ? outbelow : 0) | outcodeof(x2, c));
-    if (s & t) {
-      uint8_t code = s & t;
-      if (code & (outleft | outright)) return rejectsideways(w, code & (outleft | outright), y1, y2, c, e);
-      store(w, e, code);
-      return code;
-    }
+    else if (uint8_t code = rejectends(w, x1, y1, x2, y2, c, e)) return code;
   }
   int32_t dy = y2 - y1, dx = x2 - x1, adx = std::abs(dx);
   w.setx(x1);
@@ -235,9 +246,15 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
         w.k -= n;
         w.Y += s * n;
         if (w.k <= 0) {
+          // Only the row moves to the top: the fraction stepped to stays.
           w.k = 1;
-          w.sety(T);
+          w.Y = (static_cast<int64_t>(T) << 16) | (w.Y & 0xFFFF);
           x = w.ex;
+          // In a one-row window that fraction would put the pixel below it.
+          if (rnd(w.Y) > B) {
+            store(w, e, outbelow);
+            return outbelow;
+          }
         }
         w.setx(x);
         break;
@@ -262,12 +279,12 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       }
     }
   }
-  bool steep = w.kind == steepleft || w.kind == steepright;
-  int32_t startx = steep ? rnd(w.X) : w.x();
-  uint8_t s0 = outcodeof(startx, c), s1 = outcodeof(w.ex, c);
-  if (s0 & s1) return rejectsideways(w, s0 & s1, y1, y2, c, e);
+  // The start's x is its integer part, except that it lies right of the
+  // window only when it rounds past the last column.
+  auto startcode = [&]() -> uint8_t { return w.x() < L ? outleft : rnd(w.X) > R ? outright : 0; };
+  if (uint8_t shared = startcode() & outcodeof(w.ex, c)) return rejectsideways(w, shared, y1, y2, c, e);
   auto invisible = [&](uint8_t code) { return rejectsideways(w, code, y1, y2, c, e); };
-  if (startx < L || w.ex < L) {
+  if (startcode() == outleft || w.ex < L) {
     switch (w.kind) {
       case vertical: return invisible(outleft);
       case diagonalleft: { int32_t r = L - w.ex; w.ex = L; w.ey -= r; w.k -= r; w.la += r; break; }
@@ -307,8 +324,7 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       }
     }
   }
-  startx = steep ? rnd(w.X) : w.x();
-  if (startx > R || w.ex > R) {
+  if (startcode() == outright || w.ex > R) {
     switch (w.kind) {
       case vertical: return invisible(outright);
       case diagonalleft: { int32_t r = w.x() - R; w.setx(R); w.Y += static_cast<int64_t>(r) << 16; w.k -= r; w.rb += r; break; }
@@ -349,7 +365,7 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       }
     }
   }
-  if (w.k <= 0) return invisible(w.ex < L || startx < L ? outleft : outright);
+  if (w.k <= 0) return invisible(w.ex < L || w.x() < L ? outleft : outright);
   store(w, e, 0);
   return 0;
 }
@@ -414,17 +430,20 @@ struct tables {
 inline bool inrows(int32_t row) { return row >= 0 && row < tablerows; }
 
 // Rows outside the window on either side, above the start and below the end.
+// The counts hold rows of the window only, so an end that a shortened edge
+// left above or below the window counts from the window's edge.
 template <class F>
-void outsiderows(const edgerecord& e, F f) {
-  int32_t start = rnd(e.y);
+void outsiderows(const edgerecord& e, const cliprect& c, F f) {
+  int32_t start = std::clamp(rnd(e.y), c.top, c.bottom + 1);
+  int32_t end = std::clamp<int32_t>(e.endy, c.top - 1, c.bottom);
   for (int32_t i = 1; i <= e.leftbefore; ++i) f(start - i, true);
   for (int32_t i = 1; i <= e.rightbefore; ++i) f(start - i, false);
-  for (int32_t i = 1; i <= e.leftafter; ++i) f(e.endy + i, true);
-  for (int32_t i = 1; i <= e.rightafter; ++i) f(e.endy + i, false);
+  for (int32_t i = 1; i <= e.leftafter; ++i) f(end + i, true);
+  for (int32_t i = 1; i <= e.rightafter; ++i) f(end + i, false);
 }
 
 void forwardedge(tables& t, const edgerecord& e, const cliprect& c) {
-  outsiderows(e, [&](int32_t row, bool left) {
+  outsiderows(e, c, [&](int32_t row, bool left) {
     if (!inrows(row)) return;
     t.left[row] = static_cast<int16_t>(left ? c.left : c.right + 1);
     t.right[row] = static_cast<int16_t>(left ? c.left - 1 : c.right);
@@ -457,7 +476,7 @@ void backwardedge(tables& t, const edgerecord& e, const cliprect& c, bool convex
       if (lo < l) l = static_cast<int16_t>(lo);
     });
   }
-  outsiderows(e, [&](int32_t row, bool left) {
+  outsiderows(e, c, [&](int32_t row, bool left) {
     if (!inrows(row)) return;
     if (left) t.left[row] = static_cast<int16_t>(c.left);
     else t.right[row] = static_cast<int16_t>(c.right);
@@ -487,7 +506,12 @@ void body(uint16_t colour, int16_t count, const point* p, bool convex) {
   }
   cliprect c = windowclip();
   bool clip = minx < c.left || maxx > c.right || miny < c.top || maxy > c.bottom;
+  int32_t first = std::max<int32_t>(miny, c.top), last = std::min<int32_t>(maxy, c.bottom);
+  if (last < first) return;
   tables t;
+  // A row that no edge reaches draws nothing.
+  std::fill(t.left.begin() + first, t.left.begin() + last + 1, INT16_MAX);
+  std::fill(t.right.begin() + first, t.right.begin() + last + 1, INT16_MIN);
   edgerecord e;
   auto setupchain = [&](int from, int to) {
     if (p[to].y <= p[from].y) return false;
@@ -499,8 +523,11 @@ void body(uint16_t colour, int16_t count, const point* p, bool convex) {
     if (setupchain(i, (i + 1) % count)) forwardedge(t, e, c);
   for (int i = top; i != bottom; i = (i + count - 1) % count)
     if (setupchain(i, (i + count - 1) % count)) backwardedge(t, e, c, convex);
-  int32_t first = std::max<int32_t>(miny, c.top), last = std::min<int32_t>(maxy, c.bottom);
-  if (last < first) return;
+  // Whatever the edges left in the tables, no span reaches past the window.
+  for (int32_t row = first; row <= last; ++row) {
+    t.left[row] = static_cast<int16_t>(std::max<int32_t>(t.left[row], c.left));
+    t.right[row] = static_cast<int16_t>(std::min<int32_t>(t.right[row], c.right));
+  }
   state.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
                    static_cast<int16_t>(last - first + 1), colour);
 }

@@ -114,6 +114,11 @@ void outb(uint16_t port, uint8_t value) {
   }
 }
 
+void outw(uint16_t port, uint16_t value) {
+  outb(port, static_cast<uint8_t>(value));
+  outb(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
 void safepoint() {
   machine& m = current();
   m.host->poll();

@@ -64,9 +64,12 @@ struct interruptguard {  // pushf; cli ... popf
   bool wasenabled;
 };
 
-// I/O ports. A port read is a safe point.
+// I/O ports. A port read is a safe point. A 16-bit output reaches an 8-bit
+// device as the bus splits it: the low byte at the port, the high byte at the
+// next one (an index register and its data register in one instruction).
 uint8_t inb(uint16_t port);
 void outb(uint16_t port, uint8_t value);
+void outw(uint16_t port, uint16_t value);
 
 // Deliver pending hardware interrupts (timer, keyboard) if the interrupt flag
 // and the controller's mask allow. Every busy-wait must call idle() instead,

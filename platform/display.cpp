@@ -19,6 +19,15 @@ uint32_t fromega(uint8_t c) {
   return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
 }
 
+// A palette value of the 200-line modes: red, green, blue and intensity
+// (bit 4), the dark yellow shown as brown as the colour monitor does.
+uint32_t fromrgbi(uint8_t c) {
+  uint32_t i = (c >> 4 & 1) * 0x55;
+  uint32_t r = (c >> 2 & 1) * 0xAA + i, g = (c >> 1 & 1) * 0xAA + i, b = (c & 1) * 0xAA + i;
+  if ((c & 0x17) == 0x06) g = 0x55;
+  return r << 16 | g << 8 | b;
+}
+
 screenimage blank(int width, int height) {
   return screenimage{width, height, std::vector<uint32_t>(static_cast<size_t>(width * height), 0)};
 }
@@ -29,6 +38,25 @@ screenimage mcga(const videostate& v) {
   std::array<uint32_t, 256> colours;
   for (size_t c = 0; c < colours.size(); ++c) colours[c] = fromdac(v.dac[c]);
   for (size_t i = 0; i < 64000; ++i) image.pixels[i] = colours[memory[i]];
+  return image;
+}
+
+// Mode 0Dh: the four planes from the CRT controller's start address on, rows
+// as far apart as its offset register says (in words), through the palette.
+screenimage ega(const videostate& v) {
+  screenimage image = blank(320, 200);
+  std::array<uint32_t, 16> colours;
+  for (size_t c = 0; c < colours.size(); ++c) colours[c] = fromrgbi(v.palette[c]);
+  const egaadapter& a = v.ega;
+  uint16_t start = static_cast<uint16_t>(v.crt[egaregister::starthigh] << 8 | v.crt[egaregister::startlow]);
+  uint16_t rowbytes = static_cast<uint16_t>(2 * v.crt[egaregister::offset]);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      auto at = static_cast<uint16_t>(start + y * rowbytes + x / 8);
+      int bit = 7 - (x & 7), colour = 0;
+      for (int p = 0; p < 4; ++p) colour |= (a.plane[p][at] >> bit & 1) << p;
+      image.pixels[static_cast<size_t>(y * 320 + x)] = colours[static_cast<size_t>(colour)];
+    }
   return image;
 }
 
@@ -102,7 +130,7 @@ screenimage screen() {
     case 0x13: return mcga(v);
     case 0x04: return cga(v);
     case 0x09: return tandy(v);
-    case 0x0D: return blank(320, 200);  // the planar EGA memory is not emulated
+    case 0x0D: return ega(v);
     default: return text(v);
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cpu.h"
+#include "platform/ega.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 
@@ -78,10 +79,9 @@ struct videostate {
   uint8_t border = 0;
   uint8_t dacwrite = 0, dacread = 0, dacphase = 0;
   uint32_t statuspolls = 0;
-  uint8_t crtindex = 0, sequencerindex = 0, graphicsindex = 0;
+  uint8_t crtindex = 0;
   std::array<uint8_t, 32> crt{};
-  std::array<uint8_t, 8> sequencer{};
-  std::array<uint8_t, 16> graphics{};
+  egaadapter ega;                     // the planar memory and its registers
   bool attributeindexnext = true;     // port 3C0h alternates index and data
   uint8_t attributeindex = 0;
   uint8_t herculesindex = 0, herculesmode = 0, herculesconfig = 0;
@@ -145,6 +145,9 @@ uint8_t keyboardin(machine& m, uint16_t port);
 void keyboardupdate(machine& m);  // load the next scan code, typematic repeats
 uint8_t videoin(machine& m, uint16_t port);
 void videoout(machine& m, uint16_t port, uint8_t value);
+void egamodeset(machine& m, bool clear);  // mode 0Dh: registers, start and offset, planes
+void egaglyph(machine& m, uint8_t character, int column, int row, uint8_t colour);
+void egascrollup(machine& m);             // the BIOS teletype's scroll on the planes
 uint8_t gameportin(machine& m);
 void gameportout(machine& m);
 void raiseirq(machine& m, int irq);

@@ -21,6 +21,9 @@ constexpr uint64_t frameclocks = timerinputhz / 70;
 // The EGA's default palette: the 16 CGA colours as 6-bit rgbRGB values.
 constexpr std::array<uint8_t, 16> egadefault{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                              0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+// The palette of the 200-line modes, whose monitor reads bit 4 as intensity.
+constexpr std::array<uint8_t, 17> twohundredlinepalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x10,
+                                                        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x00};
 
 bool textmode(uint8_t mode) { return mode == 3 || mode == 7; }
 
@@ -59,13 +62,17 @@ void setmode(machine& m, uint8_t request) {
   poke16(data + bda::pagestart, 0);
   poke16(cursorword(), 0);
   poke16(data + bda::crtport, mode == 7 ? 0x3B4 : 0x3D4);
+  if (mode == 0x0D) {
+    m.video.palette = twohundredlinepalette;
+    egamodeset(m, clear);
+  }
   if (!clear) return;
   if (textmode(mode)) {
     farptr text(mode == 7 ? monotextsegment : colourtextsegment, 0);
     for (uint16_t cell = 0; cell < 80 * 25; ++cell) poke16(text + cell * 2, 0x0720);
-  } else if (mode == 0x13 || mode == 0x0D) {
+  } else if (mode == 0x13) {
     fill(farptr(graphicssegment, 0), 0, 0x10000);
-  } else {
+  } else if (mode != 0x0D) {
     fill(farptr(colourtextsegment, 0), 0, 0x8000);
   }
 }
@@ -88,6 +95,8 @@ void scrollup(machine& m) {
     farptr screen(graphicssegment, 0);
     copy(screen, screen + 320 * 8, 320 * 192);
     fill(screen + 320 * 192, 0, 320 * 8);
+  } else if (m.video.mode == 0x0D) {
+    egascrollup(m);
   }
 }
 
@@ -97,6 +106,8 @@ void putcharacter(machine& m, uint8_t character, uint8_t colour, int column, int
     poke8(text + (row * 80 + column) * 2, character);
   } else if (m.video.mode == 0x13) {
     drawglyph(character, column, row, colour);
+  } else if (m.video.mode == 0x0D) {
+    egaglyph(m, character, column, row, colour);
   }
 }
 
@@ -213,8 +224,8 @@ uint8_t videoin(machine& m, uint16_t port) {
       }
       return value;
     }
-    case 0x3C5: return v.sequencer[v.sequencerindex & 7];
-    case 0x3CF: return v.graphics[v.graphicsindex & 15];
+    case 0x3C5: return v.ega.sequencer[v.ega.sequencerindex & 7];
+    case 0x3CF: return v.ega.graphics[v.ega.graphicsindex & 15];
     case 0x3D5: case 0x3B5: return v.crt[v.crtindex & 31];
     default: return 0xFF;
   }
@@ -232,10 +243,10 @@ void videoout(machine& m, uint16_t port, uint8_t value) {
         ++v.dacwrite;
       }
       break;
-    case 0x3C4: v.sequencerindex = value; break;
-    case 0x3C5: v.sequencer[v.sequencerindex & 7] = value; break;
-    case 0x3CE: v.graphicsindex = value; break;
-    case 0x3CF: v.graphics[v.graphicsindex & 15] = value; break;
+    case 0x3C4: v.ega.sequencerindex = value; break;
+    case 0x3C5: v.ega.sequencer[v.ega.sequencerindex & 7] = value; break;
+    case 0x3CE: v.ega.graphicsindex = value; break;
+    case 0x3CF: v.ega.graphics[v.ega.graphicsindex & 15] = value; break;
     case 0x3C0:
       if (v.attributeindexnext) v.attributeindex = value;
       else if ((v.attributeindex & 0x1F) < 16) v.palette[v.attributeindex & 0x1F] = value & 0x3F;

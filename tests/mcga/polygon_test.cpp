@@ -75,6 +75,127 @@ TEST_F(Polygons, EdgeCasesOfTheSetUp) {
   EXPECT_EQ(e.y >> 16, 30);
 }
 
+// Where a clipped edge starts and the rows it reports outside the window.
+TEST_F(Polygons, ClippedEdgesKeepTheirStartAndTheirRowsOutside) {
+  struct testcase {
+    const char* name;
+    int16_t left, right, top, bottom;  // the clip
+    int16_t x1, y1, x2, y2;
+    uint8_t outcode;
+    int16_t count;
+    int32_t y;  // start, 16.16
+    int16_t leftbefore, leftafter, rightafter;
+  };
+  makewindow(320, 200);
+  const testcase cases[] = {
+      // Rejected on the ends as given, before any shortening moves them.
+      {"long edge wholly left", 0, 320, 0, 200, -30000, -8000, -5, 25200, engine::polygon::outleft, 0, 0, 0, 200, 0},
+      {"long edge left of clip left", 10, 320, 0, 200, -32768, 0, 0, 100, engine::polygon::outleft, 0, 0, 0, 101, 0},
+      {"long edge wholly right", 0, 320, 0, 200, 30000, -8000, 400, 25200, engine::polygon::outright, 0, 0, 0, 0, 200},
+      {"long edge wholly below", 0, 320, 0, 200, -30000, 300, 30000, 400, engine::polygon::outbelow, 0, 300 << 16, 0, 0, 0},
+      // The start's left test takes its integer x: three steps are cut.
+      {"steep edge starting left", 0, 320, 0, 200, -1, -4, 2, 16, 0, 14, 3 << 16, 3, 0, 0},
+      // Cut at the top to its last pixel, a flat edge keeps the fraction it
+      // stepped to: that pixel lies on the row below the top.
+      {"flat edge ending on the top row", 0, 320, 10, 200, -100, 9, 280, 10, 0, 1, (10 << 16) + 65532, 0, 0, 0},
+      {"the same in a one-row window", 0, 320, 10, 11, -100, 9, 280, 10, engine::polygon::outbelow, 0, -1, 0, 0, 0},
+  };
+  for (const testcase& c : cases) {
+    driver::shared::setclip(c.left, c.right, c.top, c.bottom);
+    edgerecord e;
+    EXPECT_EQ(engine::polygon::setupedge(c.x1, c.y1, c.x2, c.y2, &e), c.outcode) << c.name;
+    EXPECT_EQ(e.count, c.count) << c.name;
+    if (c.y >= 0) {
+      EXPECT_EQ(e.y, c.y) << c.name;
+    }
+    EXPECT_EQ(e.leftbefore, c.leftbefore) << c.name;
+    EXPECT_EQ(e.leftafter, c.leftafter) << c.name;
+    EXPECT_EQ(e.rightafter, c.rightafter) << c.name;
+  }
+  // Drawn, the steep edge starts at row 3 and the flat one lights (280, 11).
+  driver::shared::setclip(0, 320, 0, 200);
+  mcga::fillrectnc(0, 0, 320, 200, 0);
+  engine::polygon::drawline(-1, -4, 2, 16, 7);
+  image img = capture();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(img.at(x, y), 0) << x << "," << y;
+  EXPECT_EQ(lit(img, 7), 14);
+  driver::shared::setclip(0, 320, 10, 200);
+  engine::polygon::drawline(-100, 9, 280, 10, 8);
+  img = capture();
+  EXPECT_EQ(lit(img, 8), 1);
+  EXPECT_EQ(img.at(280, 11), 8);
+  expectguards();
+}
+
+// A triangle reaching far off the screen: left of the window down to where
+// its upper edge comes in at about row 73.
+TEST_F(Polygons, AnOutlineFarOffTheScreenFillsOnlyWhatItCovers) {
+  makewindow(320, 200);
+  mcga::fillrectnc(0, 0, 320, 200, 0);
+  point far[] = {{-30000, -8000}, {-5, 25200}, {100, 100}};
+  engine::polygon::solidpolygon(5, 3, far);
+  image img = capture();
+  for (int y = 0; y < 200; ++y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < 320; ++x)
+      if (img.at(x, y) == 5) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (y < 73) {
+      EXPECT_EQ(first, -1) << "row " << y;
+      continue;
+    }
+    // Below that every row runs from the left edge to the upper or the right side.
+    ASSERT_EQ(first, 0) << "row " << y;
+    EXPECT_LE(last, 100) << "row " << y;
+    if (y >= 100) {
+      EXPECT_GE(last, 99) << "row " << y;
+    }
+  }
+  expectguards();
+}
+
+// Whatever the outline, nothing is drawn outside the clip rectangle.
+TEST_F(Polygons, OutlinesFarOffTheScreenNeverDrawOutsideTheClip) {
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  auto coordinate = [&] {
+    switch (next() % 3) {
+      case 0: return static_cast<int16_t>(next());                // anywhere
+      case 1: return static_cast<int16_t>(next() % 4000 - 2000);  // off screen
+      default: return static_cast<int16_t>(next() % 140 - 20);    // near the window
+    }
+  };
+  point whole[] = {{0, 0}, {99, 0}, {99, 79}, {0, 79}};
+  for (int k = 0; k < 3000; ++k) {
+    int n = 3 + static_cast<int>(next() % 4);
+    std::vector<point> p;
+    for (int i = 0; i < n; ++i) p.push_back({coordinate(), coordinate()});
+    // A fill over the whole window first, so that stale rows hold wide spans.
+    driver::shared::setclip(0, 100, 0, 80);
+    engine::polygon::solidpolygon(6, 4, whole);
+    driver::shared::setclip(10, 90, 10, 70);
+    clear();
+    switch (k % 3) {
+      case 0: engine::polygon::solidpolygon(6, static_cast<int16_t>(n), p.data()); break;
+      case 1: engine::polygon::solidpolygonconvex(6, static_cast<int16_t>(n), p.data()); break;
+      default: engine::polygon::drawline(p[0].x, p[0].y, p[1].x, p[1].y, 6); break;
+    }
+    image img = capture();
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (x < 10 || x >= 90 || y < 10 || y >= 70) {
+          ASSERT_EQ(img.at(x, y), 0) << "outline " << k << " at " << x << "," << y;
+        }
+  }
+  expectguards();
+}
+
 TEST_F(Polygons, AVeryLongEdgeIsShortenedAndClipped) {
   edgerecord e;
   EXPECT_EQ(engine::polygon::setupedge(-30000, 0, 30000, 100, &e), 0);
