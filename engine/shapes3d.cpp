@@ -52,9 +52,6 @@ bool validitem(std::span<const uint8_t> item) {
   }
 }
 
-// The file's block as bytes: its directory and items.
-std::span<const uint8_t> filebytes(pc::farptr file) { return pc::bytes(file, memory::blockbytes(file)); }
-
 }  // namespace
 
 int indexcount(uint8_t type) { return type <= hiddentype ? indexcounts[type] : 0; }
@@ -82,17 +79,7 @@ bool checkshape3d(pc::farptr item, uint32_t size, shape3drecord& record) {
 }
 
 pc::farptr locateshape3d(pc::farptr file, const char* key, uint32_t& size) {
-  const std::span<const uint8_t> b = filebytes(file);
-  const auto found = resources::findentry(b, resources::padkey(key));
-  size = 0;
-  if (!found) return {};
-  // Items need not be stored in key order: the item ends where the nearest
-  // data after its start begins.
-  uint32_t end = static_cast<uint32_t>(b.size());
-  for (uint16_t i = 0, n = resources::entrycount(b); i < n; ++i)
-    if (const auto at = resources::entryoffset(b, i); at && *at > *found) end = std::min(end, *at);
-  size = end - *found;
-  return pc::huge(file, static_cast<int32_t>(*found));
+  return resources::locateentrybytes(file, key, size);
 }
 
 bool hasshape3d(pc::farptr file, const char* key) {

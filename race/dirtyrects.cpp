@@ -78,7 +78,9 @@ void splitbands(rectlist& list, int i, const screenrect& r) {
   else if (r.bottom > q.bottom) addrect(list, {r.left, r.right, q.bottom, r.bottom});
 }
 
-void copypage() { driver::current->putshapeclippos(self.page); }
+// The page is a window: its descriptor's first two words are the far
+// address of its block, which begins as a shape of the page's size.
+void copypage() { driver::current->putshapeclippos(pc::farptr(pc::peek16(self.page + 2), pc::peek16(self.page))); }
 
 void copyrects(const screenrect& view) {
   const viewsettings::settings& s = viewsettings::current();

@@ -9,7 +9,7 @@
 #include "race/cardata.h"
 #include "race/ground.h"
 #include "race/horizon.h"
-#include "race/overlays.h"
+#include "race/messages.h"
 #include "race/pipeline.h"
 #include "race/raceshapes.h"
 #include "race/racetimer.h"
@@ -184,17 +184,9 @@ void findcars(frame& f) {
       fm::vector3 d;
       fm::rotatevector({o[0], o[1], o[2]}, m, d);
       const int column = static_cast<int>((car.x + d.x) >> 16), row = 29 - static_cast<int>((car.z + d.z) >> 16);
-      for (int i = tilelist::entries - 1; i > best; --i)
-        if (f.cells[i].mark != tilelist::skipped && tilelist::entry((f.heading & 1023) / 128, i).dx ==
-                                                       f.cells[i].column - f.cells[i].column &&
-            false) {
-        }
       for (int i = tilelist::entries - 1; i > best; --i) {
         const cell& c = f.cells[i];
-        if (c.mark == tilelist::skipped) continue;
-        const tilelist::listentry& l = tilelist::entry((f.heading & 1023) / 128, i);
-        const int lc = static_cast<int>(f.eye.eye.x >> 10) + l.dx, lr = 29 - (f.eye.eye.z >> 10) + l.drow;
-        if (lc == column && lr == row) {
+        if (c.mark != tilelist::skipped && c.listcolumn == column && c.listrow == row) {
           best = i;
           cv.column = column, cv.row = row;
           break;
@@ -263,11 +255,13 @@ piecequeueing addpiece(frame& f, const cell& c, bool low) {
   ground::referencepoint(c.column, c.row, c.tile, x, z);
   if (c.terrain == plateau) {
     const pt::piecerecord& high = pt::piece(highcode);
-    const bool rows = c.cells & pt::tworows, columns = c.cells & pt::twocolumns;
-    for (int dz : rows ? std::initializer_list<int>{-512, 512} : std::initializer_list<int>{0})
-      for (int dx : columns ? std::initializer_list<int>{-512, 512} : std::initializer_list<int>{0})
+    const int rows = c.cells & pt::tworows ? 2 : 1, columns = c.cells & pt::twocolumns ? 2 : 1;
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < columns; ++j) {
+        const int16_t dz = s16(rows == 2 ? 1024 * i - 512 : 0), dx = s16(columns == 2 ? 1024 * j - 512 : 0);
         addnow(f, objectat(f, shapeofrecord(high, false), s16(x + dx), height, s16(z + dz), 0, 2048, 0, keepandground,
                            dirtyrects::objectslot, f));
+      }
   }
   const pt::piecerecord& p = pt::piece(c.tile);
   const int16_t radius = c.cells ? 1024 : 2048;
@@ -465,7 +459,7 @@ void drawraceview(int page, const screenrect& view) {
   driver::current->setclip(view.left, view.right, view.top, view.bottom);
   pipeline::drawpolylist();
   drawexplosions(f);
-  overlays::drawoverlays(f.view, f.partial);
+  messages::drawoverlays(f.view);
   if (f.partial) {
     screenrect* slots = dirtyrects::workingslots();
     if (whole) {

@@ -92,7 +92,8 @@ void gather(int column, int row, int16_t heading, uint8_t detail, int playercolu
   const uint8_t highest = highestclass(detail);
   for (int i = 0; i < entries; ++i) {
     const listentry& l = entry(octant, i);
-    out[i] = {drawn, column + l.dx, row + l.drow, 0, 0, l.distance, 0};
+    const int c = column + l.dx, r = row + l.drow;
+    out[i] = {drawn, c, r, c, r, 0, 0, l.distance, 0};
     if (!ongrid(out[i].column, out[i].row) || l.distance > highest) out[i].mark = skipped;
   }
   for (int i = entries - 1; i >= 0; --i) {
@@ -102,7 +103,7 @@ void gather(int column, int row, int16_t heading, uint8_t detail, int playercolu
     if (e.cells == 0) continue;
     for (int j = i - 1; j >= 0; --j) {
       cell& farther = out[j];
-      if (farther.mark == drawn && e.contains(farther.column, farther.row)) farther.mark = covered;
+      if (farther.mark == drawn && e.contains(farther.listcolumn, farther.listrow)) farther.mark = covered;
     }
   }
 }

@@ -22,6 +22,7 @@ constexpr uint8_t drawn = 0, covered = 1, skipped = 2;
 
 struct cell {
   uint8_t mark;
+  int listcolumn, listrow;  // the list's own cell
   int column, row;   // the owner's cell for a filler
   uint8_t tile;      // the piece (its slope form on a slope), 0 none
   uint8_t terrain;   // 0 when dropped

@@ -43,7 +43,7 @@ vec placed(state& s, int station, int towards, double t, double middle, double l
 }
 
 vec upwards(const state& s, const vec& at, bool down) {
-  if (s.current.shape == path::loop) return vec{0, s.current.cy, 0} - vec{0, at.y, at.z};
+  if (s.current.shape == path::loop) return (vec{0, s.current.cy, 0} - vec{0, at.y, at.z}) * (down ? -1.0 : 1.0);
   return {0, down ? -1.0 : 1.0, 0};
 }
 
