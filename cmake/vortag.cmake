@@ -26,7 +26,7 @@ function(vortag_bench name)
 endfunction()
 
 # vortag_fuzz(<name> SOURCES <files...> LIBS <libs...>)
-# Only with VORTAG_FUZZ=ON and clang; scripts/test runs each briefly.
+# Only with VORTAG_FUZZ=ON and clang; scripts/test runs each for FUZZ_SECONDS.
 function(vortag_fuzz name)
   if(NOT VORTAG_FUZZ)
     return()

@@ -290,7 +290,10 @@ uint16_t savefile(const char* name, pc::farptr data, uint32_t length) {
   const std::string temporary = withextension(name, ".$$$", ".$$T");
   const reply created = createfile(temporary.c_str());
   if (created.error) return created.error;
-  const uint16_t written = writepieces(created.ax, data, length);
+  uint16_t written = writepieces(created.ax, data, length);
+  // On the disk before it takes the old file's place, so that a crash or a
+  // power cut leaves the old file or the new one, never an empty one.
+  if (!written) written = handlecall(0x68, created.ax).error;
   closefile(created.ax);
   if (written) {
     deletefile(temporary.c_str());

@@ -18,6 +18,18 @@ constexpr size_t namecolumn = 30;
 
 using arguments = std::vector<std::string>;
 
+struct commandstate {
+  bool failed = false;    // a command could not do what it was asked
+  bool sweeping = false;  // "only" is moving cars: a locked car stays by design
+};
+commandstate state;
+
+void fail() { state.failed = true; }
+
+void save() {
+  if (!saveconfig()) fail();
+}
+
 std::string firstor(const arguments& args, const std::string& fallback) {
   return args.empty() ? fallback : args[0];
 }
@@ -40,6 +52,7 @@ int knowngroup(const std::string& name) {
   if (index < 0) {
     printline("Group not found: " + name);
     printline("");
+    fail();
   }
   return index;
 }
@@ -48,6 +61,7 @@ bool usage(const arguments& args, size_t wanted, const std::string& line) {
   if (args.size() == wanted) return false;
   printline(line);
   printline("");
+  fail();
   return true;
 }
 
@@ -108,12 +122,13 @@ void car(const arguments& args) {
   if (a.find(',') != std::string::npos) {
     printline("Only a single car ID allowed for this command");
     printline("");
-    return;
+    return fail();
   }
   if (int i = findcar(gamecars(), a); i >= 0) return showcar(gamecars()[i], "Vortag");
   if (int i = findcar(garagecars(), a); i >= 0) return showcar(garagecars()[i], "Garage");
   printline("Car not found: " + a);
   printline("");
+  fail();
 }
 
 std::string listline(const carentry& car, const std::string& place) {
@@ -144,7 +159,9 @@ void move(const arguments& args, int direction, const std::string& usageline) {
   if (usage(args, 1, usageline)) return;
   bool parking = direction == parkdirection;
   for (const std::string& id : idsof(args[0])) {
-    switch (movecar(id, direction)) {
+    int result = movecar(id, direction);
+    if (result != moved && !(result == locked && state.sweeping)) fail();
+    switch (result) {
       case moved: printline((parking ? "Successfully parked " : "Successfully retrieved ") + id); break;
       case notfound: printline("Car not found: " + id); break;
       case somefailed: printline(parking ? "Some cars parked" : "Some cars retrieved"); break;
@@ -209,8 +226,9 @@ void addto(const arguments& args) {
   const std::string& g = args[0];
   int index = findgroup(g);
   for (const std::string& id : idsof(args[1])) {
-    if (id.size() != idlength) {
+    if (id.size() != idlength || hascontrol(id)) {
       printline("invalid car id: " + id);
+      fail();
     } else if (index >= 0 && contains(lower(config().grouplist[index].cars), id)) {
       printline("Car " + id + " is already present in group " + g);
     } else if (index >= 0) {
@@ -220,10 +238,12 @@ void addto(const arguments& args) {
       config().grouplist.push_back({lower(g), lower(id)});
       index = static_cast<int>(config().grouplist.size()) - 1;
       printline("Created group " + g + " with car " + id);
+    } else {
+      fail();
     }
   }
   printline("");
-  saveconfig();
+  save();
 }
 
 std::string without(const std::string& list, const std::string& id) {
@@ -244,6 +264,7 @@ void removefrom(const arguments& args) {
     std::string& list = config().grouplist[index].cars;
     if (id.size() != idlength) {
       printline("invalid car id: " + id);
+      fail();
     } else if (!contains(lower(list), id)) {
       printline("Car " + id + " was not in that group");
     } else if (std::string rest = without(list, id); rest.empty()) {
@@ -256,7 +277,7 @@ void removefrom(const arguments& args) {
     }
   }
   printline("");
-  saveconfig();
+  save();
 }
 
 void delgroup(const arguments& args) {
@@ -265,7 +286,7 @@ void delgroup(const arguments& args) {
   int index = knowngroup(g);
   if (index < 0) return;
   config().grouplist.erase(config().grouplist.begin() + index);
-  saveconfig();
+  save();
   printline("Removed group " + g);
   printline("");
 }
@@ -280,7 +301,7 @@ void groupthese(const arguments& args) {
   std::vector<std::string> ids;
   for (const carentry& car : gamecars()) ids.push_back(car.id);
   for (const std::string& id : ids) runcommand("addto " + args[0] + " " + id);
-  saveconfig();
+  save();
 }
 
 // Runs the command for every car of the inventory whose membership in the
@@ -305,20 +326,23 @@ void only(const arguments& args) {
   int index = knowngroup(g);
   if (index < 0) return;
   std::string list = lower(config().grouplist[index].cars);
+  state.sweeping = true;
   sweep(gamecars(), list, false, "park");
   sweep(garagecars(), list, true, "bring");
+  state.sweeping = false;
 }
 
 // The checks lock and unlock share; false when a message was printed.
 bool lockable(const std::string& a) {
   if (a.find(',') != std::string::npos) {
     printline("Only one car ID allowed for this command");
-  } else if (a.size() != idlength) {
+  } else if (a.size() != idlength || hascontrol(a)) {
     printline("Invalid car ID: " + upper(a));
   } else {
     return true;
   }
   printline("");
+  fail();
   return false;
 }
 
@@ -335,7 +359,7 @@ void lock(const arguments& args) {
   list += (list.empty() ? "" : ",") + a;
   printline("Locked " + upper(a));
   printline("");
-  saveconfig();
+  save();
 }
 
 void unlock(const arguments& args) {
@@ -354,7 +378,7 @@ void unlock(const arguments& args) {
   if (!list.empty() && list.front() == ',') list.erase(0, 1);
   printline("Unlocked car: " + upper(a));
   printline("");
-  saveconfig();
+  save();
 }
 
 void lockedcars(const arguments&) {
@@ -511,9 +535,11 @@ void runcommand(const std::string& line) {
   if (found == commandtable().end()) {
     printline("Uknown command: " + parsed.word);
     printline("");
-    return;
+    return fail();
   }
   found->second(parsed.arguments);
 }
+
+bool commandfailed() { return state.failed; }
 
 }  // namespace garage

@@ -19,4 +19,10 @@ parsedline parseline(const std::string& line);
 // Runs one command line; "exit" and "quit" end the program instead.
 void runcommand(const std::string& line);
 
+// Whether a command run so far could not do what it was asked: a usage
+// error, a car or group not there, a refused name, a move not done, a
+// configuration not written. A locked car that "only" leaves in place is no
+// failure.
+bool commandfailed();
+
 }  // namespace garage

@@ -83,7 +83,7 @@ int findgroup(const std::string& name) {
 }
 
 bool groupnamewritable(const std::string& name) {
-  return name.find_first_of(":,") == std::string::npos;
+  return name.find_first_of(":,") == std::string::npos && !hascontrol(name);
 }
 
 }  // namespace garage

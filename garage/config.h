@@ -36,7 +36,8 @@ std::string configtext();
 // Index of the group with that (lower-cased) name, or -1.
 int findgroup(const std::string& name);
 
-// A name survives the file's "name:list" form only without ":" and ",".
+// A name survives the file's "name:list" form only without ":" and ",", and
+// its line only without control characters.
 bool groupnamewritable(const std::string& name);
 
 }  // namespace garage

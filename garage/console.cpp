@@ -211,9 +211,24 @@ keypress decodeescape() {
   return {finalkey(final), 0};
 }
 
-}  // namespace
+// Control characters shown as "^" and a character ("^[" for Esc), so that no
+// text, a car's name read from its file least of all, can move the cursor or
+// send the terminal a command.
+std::string visible(const std::string& text) {
+  std::string shown;
+  for (char character : text) {
+    auto code = static_cast<unsigned char>(character);
+    if (code < 0x20 || code == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(code ^ 0x40);
+    } else {
+      shown += character;
+    }
+  }
+  return shown;
+}
 
-void print(const std::string& text) {
+void emit(const std::string& text) {
   if (!state.open) {
     std::cout << text << std::flush;
     return;
@@ -222,7 +237,11 @@ void print(const std::string& text) {
   present();
 }
 
-void printline(const std::string& text) { print(text + "\n"); }
+}  // namespace
+
+void print(const std::string& text) { emit(visible(text)); }
+
+void printline(const std::string& text) { emit(visible(text) + "\n"); }
 
 void openconsole() {
   state.haveterminal = ::tcgetattr(STDIN_FILENO, &state.saved) == 0;

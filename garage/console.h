@@ -15,7 +15,8 @@ inline constexpr int consolerows = 30;
 inline constexpr int cellwidth = 8;    // pixels, for the line drawing
 inline constexpr int cellheight = 16;
 
-// Output of every module: on the console when it is open, else on stdout.
+// Output of every module: on the console when it is open, else on stdout;
+// control characters come out as "^" and a character.
 void print(const std::string& text);  // no line end
 void printline(const std::string& text);
 

@@ -19,9 +19,9 @@ constexpr size_t historysize = 10;
 constexpr size_t linelimit = 70;
 constexpr uint8_t promptcolour = 10, typedcolour = 15, outputcolour = 7;  // on black
 
-// A start-up problem the tool cannot go on with. The exit code is nonzero so
-// that a script sees the failure.
-constexpr int startupfailure = 1;
+// A start-up problem the tool cannot go on with, or a batch command that
+// failed. The exit code is nonzero so that a script sees the failure.
+constexpr int failurecode = 1;
 
 struct mainstate {
   std::array<std::string, historysize> commandhistory;  // [0] the newest
@@ -32,7 +32,7 @@ mainstate state;
   printline("");
   for (const char* line : lines) printline(line);
   printline("");
-  endprogram(startupfailure);
+  endprogram(failurecode);
 }
 
 void startgarage() {
@@ -140,7 +140,7 @@ int batchmode(const std::string& tail) {
   printline(banner);
   printline("");
   runcommand(tail);
-  return 0;
+  return commandfailed() ? failurecode : 0;
 }
 
 [[noreturn]] void interactivemode() {

@@ -28,6 +28,12 @@ inline std::string upper(std::string s) {
   return s;
 }
 
+// A character below the blank, or DEL: written into the configuration file
+// it would break a line (a newline starts a new setting).
+inline bool hascontrol(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
+
 inline bool endswith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }

@@ -20,13 +20,8 @@ uint32_t fromega(uint8_t c) {
 }
 
 // A palette value of the 200-line modes: red, green, blue and intensity
-// (bit 4), the dark yellow shown as brown as the colour monitor does.
-uint32_t fromrgbi(uint8_t c) {
-  uint32_t i = (c >> 4 & 1) * 0x55;
-  uint32_t r = (c >> 2 & 1) * 0xAA + i, g = (c >> 1 & 1) * 0xAA + i, b = (c & 1) * 0xAA + i;
-  if ((c & 0x17) == 0x06) g = 0x55;
-  return r << 16 | g << 8 | b;
-}
+// in bit 4.
+uint32_t fromrgbi(uint8_t c) { return rgbicolour(static_cast<uint8_t>((c & 7) | (c >> 1 & 8))); }
 
 screenimage blank(int width, int height) {
   return screenimage{width, height, std::vector<uint32_t>(static_cast<size_t>(width * height), 0)};
@@ -85,30 +80,6 @@ screenimage text(const videostate& v) {
   return image;
 }
 
-// CGA 320 x 200 in four colours, palette 1: cyan, magenta, white.
-screenimage cga(const videostate& v) {
-  screenimage image = blank(320, 200);
-  uint32_t colours[4] = {fromega(v.palette[0]), 0x55FFFF, 0xFF55FF, 0xFFFFFF};
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      uint8_t b = peek8(farptr(0xB800, static_cast<uint16_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 4)));
-      image.pixels[static_cast<size_t>(y * 320 + x)] = colours[(b >> (6 - 2 * (x & 3))) & 3];
-    }
-  return image;
-}
-
-// Tandy 320 x 200 in 16 colours: four banks, the left pixel in the high nibble.
-screenimage tandy(const videostate& v) {
-  screenimage image = blank(320, 200);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      uint8_t b = peek8(farptr(0xB800, static_cast<uint16_t>((y & 3) * 0x2000 + (y / 4) * 160 + x / 2)));
-      uint8_t colour = (x & 1) ? (b & 15) : (b >> 4);
-      image.pixels[static_cast<size_t>(y * 320 + x)] = fromega(v.palette[colour]);
-    }
-  return image;
-}
-
 // Hercules graphics: 720 x 348, one bit a pixel, four banks; page 1 at B800h.
 screenimage hercules(const videostate& v) {
   uint16_t page = (v.herculesmode & 0x80) ? 0xB800 : 0xB000;
@@ -123,13 +94,20 @@ screenimage hercules(const videostate& v) {
 
 }  // namespace
 
+uint32_t rgbicolour(uint8_t c) {
+  uint32_t i = (c >> 3 & 1) * 0x55;
+  uint32_t r = (c >> 2 & 1) * 0xAA + i, g = (c >> 1 & 1) * 0xAA + i, b = (c & 1) * 0xAA + i;
+  if ((c & 15) == 0x06) g = 0x55;
+  return r << 16 | g << 8 | b;
+}
+
 screenimage screen() {
   const videostate& v = current().video;
   if ((v.herculesmode & 0x0A) == 0x0A) return hercules(v);  // graphics, display on
   switch (v.mode) {
     case 0x13: return mcga(v);
-    case 0x04: return cga(v);
-    case 0x09: return tandy(v);
+    case 0x04: return cgascreen(v);
+    case 0x09: return tandyscreen(v);
     case 0x0D: return ega(v);
     default: return text(v);
   }

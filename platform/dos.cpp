@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
@@ -282,9 +283,25 @@ void writefunction(machine& m, regs& r) {
     r.ax = 0;
     return;
   }
-  ssize_t put = ::write(fd, buffer.data(), buffer.size());
-  if (put < 0) throw doscallerror{doserror::accessdenied};
+  // A full disk takes what fits: DOS reports it as a short write, no error.
+  size_t put = 0;
+  while (put < buffer.size()) {
+    ssize_t n = ::write(fd, buffer.data() + put, buffer.size() - put);
+    if (n > 0) {
+      put += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+    throw doscallerror{doserror::accessdenied};
+  }
   r.ax = static_cast<uint16_t>(put);
+}
+
+// Commit file: what was written goes to the disk itself.
+void commitfunction(machine& m, regs& r) {
+  int fd = handlefile(m, r.bx).fd;
+  if (::fsync(fd) != 0 && errno != EINVAL) throw doscallerror{hosterror(errno)};
 }
 
 void seekfunction(machine& m, regs& r) {
@@ -450,6 +467,7 @@ void dosservice(regs& r) {
       case 0x4E: findfirst(m, r); break;
       case 0x4F: findnext(m, r); break;
       case 0x56: renamefunction(m, r); break;
+      case 0x68: commitfunction(m, r); break;
       default: throw doscallerror{doserror::invalidfunction};
     }
   } catch (const doscallerror& error) {
@@ -469,6 +487,14 @@ void bootdos(machine& m) {
 }
 
 fs::path gamefolder() { return current().dos.gamedir; }
+
+bool isdosname(std::string_view name) {
+  constexpr std::string_view punctuation = "!#$%&'()-@^_`{}~";
+  bool characters = std::all_of(name.begin(), name.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || punctuation.find(c) != std::string_view::npos || c == '.';
+  });
+  return characters && fcbname(name).has_value();
+}
 
 std::optional<fs::path> hostfile(std::string_view dospath) {
   try {

@@ -36,6 +36,10 @@ constexpr uint16_t failoncritical = 0x53;
 // The current machine's DOS folder (the program's current directory).
 std::filesystem::path gamefolder();
 
+// Whether a file name is one DOS can hold: at most 8 characters, a dot and
+// at most 3, each a letter, a digit or one of !#$%&'()-@^_`{}~.
+bool isdosname(std::string_view name);
+
 // The host file a DOS path names ("C:\\TRACKS\\A.TRK", "a.trk"), found
 // case-insensitively; nullopt when it climbs out of the folder or does not exist.
 std::optional<std::filesystem::path> hostfile(std::string_view dospath);

@@ -142,6 +142,9 @@ class headless : public backend {
     } else if (command == "shot") {
       std::string name;
       if (!(words >> name)) scriptfault(number, "shot needs a name");
+      // The picture goes into the shots folder and nowhere else.
+      if (name.find_first_of("/\\") != std::string::npos)
+        scriptfault(number, "a shot's name is a file name, without \"/\" or \"\\\"");
       std::filesystem::path file =
           (m.options.shots.empty() ? std::filesystem::current_path() : m.options.shots) / (name + ".png");
       add(at, [file] {

@@ -15,6 +15,7 @@
 #include "platform/ega.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/video.h"
 
 namespace pc {
 
@@ -72,6 +73,23 @@ struct joystickstate {
   bool connected = false;             // without a stick every bit reads high
 };
 
+// The CGA's colour select register (port 3D9h): in mode 4 bits 0-3 the
+// background (colour 0), bit 4 the intensity of colours 1 to 3, bit 5 the
+// palette (0 green, red, brown; 1 cyan, magenta, white).
+struct cgaadapter {
+  uint8_t colourselect = 0x30;
+};
+
+// The Tandy video gate array: its register index (written to port 3DAh),
+// the palette mask, the border and the 16 palette registers (data at 3DEh),
+// each colour an IRGB value of the colour monitor.
+struct tandyadapter {
+  uint8_t index = 0;
+  uint8_t palettemask = 0x0F;
+  uint8_t border = 0;
+  std::array<uint8_t, 16> palette{};
+};
+
 struct videostate {
   uint8_t mode = 3;
   std::array<std::array<uint8_t, 3>, 256> dac{};
@@ -82,6 +100,8 @@ struct videostate {
   uint8_t crtindex = 0;
   std::array<uint8_t, 32> crt{};
   egaadapter ega;                     // the planar memory and its registers
+  cgaadapter cga;
+  tandyadapter tandy;
   bool attributeindexnext = true;     // port 3C0h alternates index and data
   uint8_t attributeindex = 0;
   uint8_t herculesindex = 0, herculesmode = 0, herculesconfig = 0;
@@ -148,6 +168,21 @@ void videoout(machine& m, uint16_t port, uint8_t value);
 void egamodeset(machine& m, bool clear);  // mode 0Dh: registers, start and offset, planes
 void egaglyph(machine& m, uint8_t character, int column, int row, uint8_t colour);
 void egascrollup(machine& m);             // the BIOS teletype's scroll on the planes
+void cgamodeset(machine& m, bool clear);  // mode 4: the colour select register, the two banks
+void cgaglyph(machine& m, uint8_t character, int column, int row, uint8_t colour);
+void cgascrollup(machine& m);
+void cgacolours(machine& m, uint8_t which, uint8_t value);  // BIOS 0Bh: 0 background, 1 palette
+screenimage cgascreen(const videostate& v);
+void tandymodeset(machine& m, bool clear);  // mode 9: the gate array's palette, the four banks
+void tandyglyph(machine& m, uint8_t character, int column, int row, uint8_t colour);
+void tandyscrollup(machine& m);
+void tandypaletteservice(machine& m, regs& r);  // BIOS 10h in mode 9
+void tandyborder(machine& m, uint8_t colour);     // BIOS 0Bh in mode 9
+void tandyout(machine& m, uint16_t port, uint8_t value);
+screenimage tandyscreen(const videostate& v);
+// The colour monitor's 16 colours: intensity (bit 3), red, green and blue,
+// the dark yellow shown as brown.
+uint32_t rgbicolour(uint8_t irgb);
 uint8_t gameportin(machine& m);
 void gameportout(machine& m);
 void raiseirq(machine& m, int irq);

@@ -33,12 +33,15 @@ void fill(farptr destination, uint8_t value, uint32_t n) {
   std::fill(to.begin(), to.end(), value);
 }
 
+// Nothing to copy: the host side may be an empty buffer without storage.
 void read(farptr source, void* destination, uint32_t n) {
-  std::memcpy(destination, bytes(source, n).data(), n);
+  auto from = bytes(source, n);
+  if (n != 0) std::memcpy(destination, from.data(), n);
 }
 
 void write(farptr destination, const void* source, uint32_t n) {
-  std::memcpy(bytes(destination, n).data(), source, n);
+  auto to = bytes(destination, n);
+  if (n != 0) std::memcpy(to.data(), source, n);
 }
 
 std::string peekstring(farptr p, uint32_t limit) {

@@ -1,6 +1,6 @@
 // The video adapter and its BIOS (interrupt 10h): modes, palette and DAC,
 // border, teletype output in text and graphics modes, the display status
-// register, and the registers of the EGA and Hercules adapters.
+// register, and the registers of the EGA, CGA, Tandy and Hercules adapters.
 #include "platform/video.h"
 
 #include <algorithm>
@@ -65,6 +65,10 @@ void setmode(machine& m, uint8_t request) {
   if (mode == 0x0D) {
     m.video.palette = twohundredlinepalette;
     egamodeset(m, clear);
+  } else if (mode == 4) {
+    cgamodeset(m, clear);
+  } else if (mode == 9) {
+    tandymodeset(m, clear);
   }
   if (!clear) return;
   if (textmode(mode)) {
@@ -72,8 +76,6 @@ void setmode(machine& m, uint8_t request) {
     for (uint16_t cell = 0; cell < 80 * 25; ++cell) poke16(text + cell * 2, 0x0720);
   } else if (mode == 0x13) {
     fill(farptr(graphicssegment, 0), 0, 0x10000);
-  } else if (mode != 0x0D) {
-    fill(farptr(colourtextsegment, 0), 0, 0x8000);
   }
 }
 
@@ -97,6 +99,10 @@ void scrollup(machine& m) {
     fill(screen + 320 * 192, 0, 320 * 8);
   } else if (m.video.mode == 0x0D) {
     egascrollup(m);
+  } else if (m.video.mode == 4) {
+    cgascrollup(m);
+  } else if (m.video.mode == 9) {
+    tandyscrollup(m);
   }
 }
 
@@ -108,6 +114,10 @@ void putcharacter(machine& m, uint8_t character, uint8_t colour, int column, int
     drawglyph(character, column, row, colour);
   } else if (m.video.mode == 0x0D) {
     egaglyph(m, character, column, row, colour);
+  } else if (m.video.mode == 4) {
+    cgaglyph(m, character, column, row, colour);
+  } else if (m.video.mode == 9) {
+    tandyglyph(m, character, column, row, colour);
   }
 }
 
@@ -133,6 +143,10 @@ void setdacblock(machine& m, uint16_t first, uint16_t count, farptr table) {
 }
 
 void paletteservice(machine& m, regs& r) {
+  if (m.video.mode == 9) {
+    tandypaletteservice(m, r);
+    return;
+  }
   switch (r.al) {
     case 0x02:
       for (size_t i = 0; i < 17; ++i)
@@ -154,6 +168,8 @@ void videoservice(regs& r) {
     case 0x00: setmode(m, r.al); break;
     case 0x0B:
       if (r.bh == 0) m.video.border = r.bl;
+      if (m.video.mode == 4) cgacolours(m, r.bh, r.bl);
+      if (m.video.mode == 9 && r.bh == 0) tandyborder(m, r.bl);
       break;
     case 0x0E: teletype(m, r.al, r.bl); break;
     case 0x0F:
@@ -253,6 +269,8 @@ void videoout(machine& m, uint16_t port, uint8_t value) {
       else if ((v.attributeindex & 0x1F) == 0x11) v.palette[16] = value & 0x3F;
       v.attributeindexnext = !v.attributeindexnext;
       break;
+    case 0x3D9: v.cga.colourselect = value & 0x3F; break;
+    case 0x3DA: case 0x3DE: tandyout(m, port, value); break;
     case 0x3D4: v.crtindex = value; break;
     case 0x3D5: v.crt[v.crtindex & 31] = value; break;
     case 0x3B4: v.herculesindex = value; break;

@@ -54,10 +54,14 @@ explosionshape shapefor(uint8_t owner, int16_t heading) {
 
 // One tick of a piece's flight; false once it has landed.
 bool flydebris(simstate& sim, int i) {
-  int16_t heading = sim.debrisheading[i];
-  int16_t speed = sim.debrisspeed[i];
-  sim.debrisx[i] += fixmul(sine(heading), speed);
-  sim.debrisz[i] += fixmul(cosine(heading), speed);
+  // The move is the vector (0, 0, speed) turned by the heading: the matrix
+  // products truncate, unlike fixmul.
+  engine::fixmath::matrix3 turn;
+  engine::fixmath::rotationy(turn, sim.debrisheading[i]);
+  engine::fixmath::vector3 move;
+  engine::fixmath::rotatevector({0, 0, sim.debrisspeed[i]}, turn, move);
+  sim.debrisx[i] += move.x;
+  sim.debrisz[i] += move.z;
   int falls = simulation::tickrate() == 10 ? 2 : 1;
   for (int k = 0; k < falls; ++k) {
     sim.debrisvspeed[i] = static_cast<int16_t>(sim.debrisvspeed[i] - debrisgravity);

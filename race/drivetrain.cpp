@@ -204,9 +204,11 @@ void playerspin(carstate& car, int16_t a, int16_t m) {
   } else if (car.spin != 0) {
     car.spin = wrap16((car.spin + r) / 2);
     if (car.spin == 0) {
-      // The rounded fixed14 product, unsigned: road speeds reach 62720.
+      // The signed fixed14 product, with the road speed taken as a signed
+      // word: from 32768 on it comes out wrapped, and recorded races rely on it.
       int16_t c = engine::fixmath::cosine(car.slideangle);
-      car.roadspeed = c < 0 ? 0 : static_cast<uint16_t>((uint32_t(c) * car.roadspeed + 8192) >> 14);
+      int16_t speed = static_cast<int16_t>(car.roadspeed);
+      car.roadspeed = c < 0 ? 0 : static_cast<uint16_t>(engine::fixmath::fixmul(c, speed));
       car.slideangle = 0;
     }
   }

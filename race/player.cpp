@@ -184,6 +184,9 @@ int16_t nearestahead(int16_t entry, const carstate& car, const matrix3& m) {
   for (int16_t i = 0; i < n; ++i) {
     int16_t w[opponent::waypointwords] = {};
     opponent::pathwaypoint(entry, w, i, nullptr);
+    // Here a waypoint without a height stands at height 0, not level with
+    // the car as when the car follows it.
+    if (w[opponent::middley] == -1) w[opponent::middley] = 0;
     int16_t z = opponent::inframe(car, m, w).z;
     if (i == 0 || (z > 0 && z < chosenz)) chosen = i, chosenz = z;
   }

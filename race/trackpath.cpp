@@ -276,9 +276,9 @@ void follow(walker& w, const lanechoice& c) {
 }
 
 // Steps 5a and 5b: the lanes of the cell the walk has entered. Returns how
-// many lanes met the entry side (closings included).
-int matchlanes(walker& w, lanechoice choices[2], int& count) {
-  count = 0;
+// many of them are new to the path; the others close onto it.
+int matchlanes(walker& w, lanechoice choices[2]) {
+  int count = 0;
   if (!ingrid(w.column, w.row)) return 0;
   uint8_t g = tileat(w.column, w.row);
   uint8_t terrain = terrainat(w.column, w.row);
@@ -291,7 +291,6 @@ int matchlanes(walker& w, lanechoice choices[2], int& count) {
     w.column = owner.column, w.row = owner.row, g = owner.tile;
   }
   if (side == 0 || g == 0) return 0;
-  int matched = 0;
   std::span<const pt::lanerecord> lanes = pt::lanes(pt::piece(g));
   for (uint8_t i = 0; i < lanes.size(); ++i) {
     uint8_t direction;
@@ -304,7 +303,6 @@ int matchlanes(walker& w, lanechoice choices[2], int& count) {
     } else {
       continue;
     }
-    ++matched;
     int16_t j = state.visited[cellindex(w.column, w.row)] ? findentry(w.column, w.row, i) : none;
     if (j == none) {
       choices[count++] = {g, i, direction};
@@ -314,10 +312,11 @@ int matchlanes(walker& w, lanechoice choices[2], int& count) {
     link(w.previous, j);
     if (j == 0) w.closed = true;
   }
-  return matched;
+  return count;
 }
 
-// A jump over an empty cell; false when the walk cannot jump.
+// A jump on from the last cell followed, one cell farther each time; false
+// when the walk cannot jump.
 bool jump(walker& w) {
   if (!ingrid(w.column, w.row) || w.level != pt::elevatedlevel || w.jumps >= 2) return false;
   if (w.plain < 2) fail(shortrunup, w.column, w.row);
@@ -336,20 +335,18 @@ void walk() {
   w.heading = state.info.startangle;
   for (;;) {
     lanechoice choices[2];
-    int count;
-    int matched = matchlanes(w, choices, count);
+    int count = matchlanes(w, choices);
     if (count > 0) {
       if (count > 1) pushbranch(w, choices[1]);
       follow(w, choices[0]);
       continue;
     }
-    if (matched == 0) {
-      if (jump(w)) continue;
-      // A lane that runs into nothing would leave the race without a next entry.
-      fail(w.jumps > 1 ? longjump : noreturn, w.column, w.row);
-    }
-    // Landing on the path closes it, but the jump is still too long.
+    // Nothing to follow: an elevated lane jumps on, also when it has just
+    // closed onto the path; a jump over two cells ends where it landed.
+    if (jump(w)) continue;
     if (w.jumps > 1) fail(longjump, w.column, w.row);
+    // A lane that ends (an entry without a next link) leaves the rest to the
+    // branches still waiting.
     lanechoice popped;
     if (popbranch(w, popped)) {
       follow(w, popped);

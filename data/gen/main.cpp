@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "datagen.h"
+#include "platform/dos.h"
 
 namespace datagen {
 namespace {
@@ -40,6 +41,8 @@ std::string readtext(const std::filesystem::path& path) {
 }
 
 void writefile(const context& c, const std::string& name, const bytes& data) {
+  // The game sees its folder through DOS: a longer name would be invisible.
+  if (!pc::isdosname(name)) fail("\"" + name + "\" is no DOS file name (8 characters, a dot and 3 at most)");
   std::filesystem::path path = c.output / name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

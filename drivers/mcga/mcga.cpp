@@ -133,6 +133,8 @@ void initvideo() {
 }
 
 void clearscreen(uint16_t colour) {
+  // Two equal bytes, as every clear of the game has, are one plain fill.
+  if ((colour >> 8) == (colour & 0xFF)) return pc::fill(farptr(screensegment, 0), static_cast<uint8_t>(colour), screenbytes);
   raster::eachbyte(screensegment, 0, screenbytes, [colour](uint8_t& b, uint32_t i) {
     b = static_cast<uint8_t>(i & 1 ? colour >> 8 : colour);
   });

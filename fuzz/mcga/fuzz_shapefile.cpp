@@ -3,28 +3,21 @@
 // a good one draws, and nothing writes outside the blocks it was given.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "drivers/mcga/mcga.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
+#include "fuzz/support/scratchfolder.h"
 #include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/machine.h"
 
 namespace {
 
-std::filesystem::path folder() {
-  static std::filesystem::path made = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortag-fuzz-shapes-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
+const fuzzsupport::scratchfolder& folder() {
+  static const fuzzsupport::scratchfolder made("vortag-fuzz-shapes");
   return made;
 }
 
@@ -47,15 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const char* extensions[] = {".VSH", ".XVS", ".PVS", ".ESH", ".PES"};
   std::string name = std::string("fuzz") + extensions[data[0] % 5];
-  {
-    std::ofstream out(folder() / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
+  folder().put(name, data + 1, size - 1);
   // One machine for every input; each starts with a fresh arena. A key waits
   // for a fatal error (memory running out ends the program).
   static pc::scopedmachine machine([] {
     pc::machineoptions options;
-    options.gamedir = folder();
+    options.gamedir = folder().path();
     options.mirrortext = false;
     return options;
   }());

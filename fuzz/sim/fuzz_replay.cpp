@@ -6,36 +6,27 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
 
 #include "frontend/main.h"
+#include "fuzz/support/scratchfolder.h"
 #include "race/replayfile.h"
 #include "tests/race-sim/racesetup.h"
 
 namespace {
 
 struct world {
-  std::filesystem::path folder;
-  std::unique_ptr<racesim::racesetup> race;
+  fuzzsupport::scratchfolder folder{"vortag-fuzz-replay"};
+  std::unique_ptr<racesim::racesetup> race;  // ends before its folder goes
 
   world() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortag-fuzz-replay-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
     pc::machineoptions options;
-    options.gamedir = folder;
+    options.gamedir = folder.path();
     options.mirrortext = false;
     race = std::make_unique<racesim::racesetup>(options);
     pc::farptr trakdata = engine::memory::reservebytes("trakdata", frontend::startup::trakdatabytes);
     race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(frontend::startup::trakdatablock, inputlog)));
     race::ground::settrack(race::replayfile::replayheader() + static_cast<int32_t>(race::replayfile::headerbytes));
-  }
-  ~world() {
-    race.reset();
-    std::filesystem::remove_all(folder);
   }
 };
 
@@ -54,10 +45,7 @@ void simulate(uint16_t ticks) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace race::replayfile;
   static world w;
-  {
-    std::ofstream out(w.folder / "fuzz.rpl", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  w.folder.put("fuzz.rpl", data, size);
   const auto before = frontend::gamesetup::currentsetup();
   if (loadreplay(nullptr, "fuzz") != 0) {
     if (replayrefusal() == nullptr) std::abort();

@@ -109,15 +109,19 @@ TEST_F(Files, LoadpackedfileRefusesBadFilesAndFreesTheBlock) {
   EXPECT_FATALTEXT(loadpackedfile("missing.pxx", true), "missing.pxx FILE ERROR");
 }
 
-// Watches DOS writes, and can make one of them fail or come back short.
+// Watches DOS writes, and can make one of them fail or come back short; keeps
+// the order of the handle calls that finish a file (write, commit, close) and
+// of the renames.
 struct writewatch {
   enum class fault { none, error, shortwrite };
   static inline std::vector<uint16_t> pieces;
+  static inline std::vector<uint8_t> calls;
   static inline pc::farptr dos;
   static inline fault failing = fault::none;
   static inline int failat = 0;
 
   static void service(pc::regs& r) {
+    if (r.ah == 0x40 || r.ah == 0x68 || r.ah == 0x3E || r.ah == 0x56) calls.push_back(r.ah);
     if (r.ah == 0x40 && r.bx >= 5) {
       pieces.push_back(r.cx);
       if (failing != fault::none && static_cast<int>(pieces.size()) == failat) {
@@ -130,6 +134,7 @@ struct writewatch {
   }
   writewatch(fault f, int at) {
     pieces.clear();
+    calls.clear();
     failing = f;
     failat = at;
     dos = pc::getvector(0x21);
@@ -145,6 +150,12 @@ TEST_F(Files, SavefileWritesSixteenKilobytePieces) {
     writewatch watch(writewatch::fault::none, 0);
     EXPECT_EQ(savefile("out.dat", pc::farptr(0x2000, 0), 40000), 0);
     EXPECT_EQ(writewatch::pieces, (std::vector<uint16_t>{16384, 16384, 7232}));
+    // The new file is committed to the disk before it is closed and renamed.
+    const std::vector<uint8_t>& calls = writewatch::calls;
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ(std::vector<uint8_t>(calls.begin(), calls.begin() + 5),
+              (std::vector<uint8_t>{0x40, 0x40, 0x40, 0x68, 0x3E}));
+    EXPECT_EQ(calls.back(), 0x56);
   }
   EXPECT_EQ(get("out.dat"), data);
   EXPECT_EQ(savefile("empty.dat", pc::farptr(0x2000, 0), 0), 0);
@@ -174,6 +185,11 @@ TEST_F(Files, SavefileKeepsTheOldFileWhenWritingFails) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++files;
     EXPECT_EQ(files, 1u) << "no partial file left behind";
   }
+  // A disk that is full: DOS takes no byte and reports no error.
+  std::filesystem::create_symlink("/dev/full", folder / "keep.$$$");
+  EXPECT_EQ(savefile("keep.trk", pc::farptr(0x2000, 0), 40000), 1);
+  EXPECT_EQ(get("keep.trk"), old);
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "keep.$$$")) << "the new file is deleted";
   EXPECT_EQ(savefile("nofolder\\x.trk", pc::farptr(0x2000, 0), 10), pc::doserror::pathnotfound);
   pc::setfileattributes("keep.trk", pc::attribute::readonly);
   EXPECT_EQ(savefile("keep.trk", pc::farptr(0x2000, 0), 10), pc::doserror::accessdenied);

@@ -112,10 +112,14 @@ std::string configwith(const std::string& locked, const std::string& groups) {
 }
 const std::string bothgroups = "group=fast:pmin,fgto\ngroup=old:abcd\n";
 
+// A command that could not do what it was asked ends batch mode with 1.
+constexpr int failed = 1;
+
 struct batchcase {
   std::string command;
   lines output;                      // after the banner
   std::optional<std::string> saved = std::nullopt;  // bxyd.cfg afterwards, when it changes
+  int code = 0;
 };
 
 class batchcommand : public testing::TestWithParam<batchcase> {};
@@ -124,7 +128,7 @@ TEST_P(batchcommand, printsItsLinesAndSavesWhatItChanged) {
   const batchcase& c = GetParam();
   gamefolder folder;
   runresult result = runboxyard(folder.game, splitwords(c.command));
-  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.code, c.code);
   EXPECT_EQ(result.lines, withbanner(c.output));
   EXPECT_EQ(readtext(folder.game / "bxyd.cfg"), c.saved.value_or(configfile));
 }
@@ -144,10 +148,10 @@ const batchcase cases[] = {
     {"car jagu",
      {"Car name: Jaguar Type", "Car ID:   JAGU", "Found in: Vortag", "Groups:   None", "Files:    3",
       "  - carjagu.res (unpacked)", "  - qxdajagu.vsh (unpacked)", "  - qxjagu.3sh (unpacked)", ""}},
-    {"car abcd,pmin", {"Only a single car ID allowed for this command", ""}},
-    {"car zzzz", {"Car not found: zzzz", ""}},
-    {"car", {"Use: car <carid>", ""}},
-    {"car abcd pmin", {"Use: car <carid>", ""}},
+    {"car abcd,pmin", {"Only a single car ID allowed for this command", ""}, std::nullopt, failed},
+    {"car zzzz", {"Car not found: zzzz", ""}, std::nullopt, failed},
+    {"car", {"Use: car <carid>", ""}, std::nullopt, failed},
+    {"car abcd pmin", {"Use: car <carid>", ""}, std::nullopt, failed},
     // Listing
     {"list", everycar},
     {"l *", everycar},
@@ -163,64 +167,65 @@ const batchcase cases[] = {
     {"list zzzz", {"No cars found", ""}},
     // Moving
     {"park abcd", {"Successfully parked abcd", ""}},
-    {"park ABCD,coun", {"Successfully parked abcd", "Car is locked and cannot be parked: coun", ""}},
-    {"park coun", {"Car is locked and cannot be parked: coun", ""}},
-    {"park zzzz", {"Car not found: zzzz", ""}},
-    {"park nothing*", {"Car not found: ", ""}},
-    {"park #fast", {"Successfully parked pmin", "Car not found: fgto", ""}},
-    {"park", {"Use: park <carID>", ""}},
-    {"park abcd pmin", {"Use: park <carID>", ""}},
+    {"park ABCD,coun", {"Successfully parked abcd", "Car is locked and cannot be parked: coun", ""}, std::nullopt,
+     failed},
+    {"park coun", {"Car is locked and cannot be parked: coun", ""}, std::nullopt, failed},
+    {"park zzzz", {"Car not found: zzzz", ""}, std::nullopt, failed},
+    {"park nothing*", {"Car not found: ", ""}, std::nullopt, failed},
+    {"park #fast", {"Successfully parked pmin", "Car not found: fgto", ""}, std::nullopt, failed},
+    {"park", {"Use: park <carID>", ""}, std::nullopt, failed},
+    {"park abcd pmin", {"Use: park <carID>", ""}, std::nullopt, failed},
     {"retrieve fgto", {"Successfully retrieved fgto", ""}},
-    {"bring #fast", {"Car not found: pmin", "Successfully retrieved fgto", ""}},
-    {"retrieve", {"Use: retrieve|bring <carID>", ""}},
-    {"bring a b", {"Use: retrieve|bring <carID>", ""}},
+    {"bring #fast", {"Car not found: pmin", "Successfully retrieved fgto", ""}, std::nullopt, failed},
+    {"retrieve", {"Use: retrieve|bring <carID>", ""}, std::nullopt, failed},
+    {"bring a b", {"Use: retrieve|bring <carID>", ""}, std::nullopt, failed},
     {"only fast",
      {"Successfully parked abcd", "", "Car is locked and cannot be parked: coun", "", "Successfully parked jagu", "",
       "Successfully retrieved fgto", ""}},
-    {"only #nope", {"Group not found: nope", ""}},
-    {"only", {"Use: only <group>", ""}},
+    {"only #nope", {"Group not found: nope", ""}, std::nullopt, failed},
+    {"only", {"Use: only <group>", ""}, std::nullopt, failed},
     // Groups
     {"groups", {"fast", "old", "", "2 groups", ""}},
     {"gs", {"fast", "old", "", "2 groups", ""}},
     {"group fast",
      {"Porsche Mini (PMIN) - Found in Vortag", "Ferrari GTO (FGTO) - Found in garage", "", "2 cars found", ""}},
     {"g #OLD", {"Alpha Bravo (ABCD) - Found in Vortag", "", "1 cars found", ""}},
-    {"group nope", {"Group not found: nope", ""}},
-    {"group", {"Please specify a group name", ""}},
-    {"g a b", {"Please specify a group name", ""}},
+    {"group nope", {"Group not found: nope", ""}, std::nullopt, failed},
+    {"group", {"Please specify a group name", ""}, std::nullopt, failed},
+    {"g a b", {"Please specify a group name", ""}, std::nullopt, failed},
     {"addto fast abcd", {"Added abcd to fast", ""}, configwith("coun", "group=fast:pmin,fgto,abcd\ngroup=old:abcd\n")},
     {"addto fast pmin", {"Car pmin is already present in group fast", ""}, configfile},
     {"addto New abcd,pmin", {"Created group New with car abcd", "Added pmin to New", ""},
      configwith("coun", bothgroups + "group=new:abcd,pmin\n")},
-    {"addto fast nothing*", {"invalid car id: ", ""}, configfile},
-    {"addto a:b abcd", {"Invalid group name: a:b", ""}, configfile},
-    {"addto a,b abcd", {"Invalid group name: a,b", ""}, configfile},
-    {"addto fast", {"Use: addto <group> <carid>", ""}},
-    {"addto a b c d e f", {"Use: addto <group> <carid>", ""}},
+    {"addto fast nothing*", {"invalid car id: ", ""}, configfile, failed},
+    {"addto a:b abcd", {"Invalid group name: a:b", ""}, configfile, failed},
+    {"addto a,b abcd", {"Invalid group name: a,b", ""}, configfile, failed},
+    {"addto fast", {"Use: addto <group> <carid>", ""}, std::nullopt, failed},
+    {"addto a b c d e f", {"Use: addto <group> <carid>", ""}, std::nullopt, failed},
     {"removefrom fast pmin", {"Removed pmin from group fast", ""}, configwith("coun", "group=fast:fgto\ngroup=old:abcd\n")},
     {"rf old abcd", {"Removed group old", ""}, configwith("coun", "group=fast:pmin,fgto\n")},
     {"rf fast abcd", {"Car abcd was not in that group", ""}, configfile},
-    {"rf fast zz*", {"invalid car id: ", ""}, configfile},
-    {"removefrom nope abcd", {"Group not found: nope", ""}},
-    {"removefrom fast", {"Use: removefrom/rf <group> <carid>", ""}},
+    {"rf fast zz*", {"invalid car id: ", ""}, configfile, failed},
+    {"removefrom nope abcd", {"Group not found: nope", ""}, std::nullopt, failed},
+    {"removefrom fast", {"Use: removefrom/rf <group> <carid>", ""}, std::nullopt, failed},
     {"delgroup #fast", {"Removed group fast", ""}, configwith("coun", "group=old:abcd\n")},
-    {"rmgroup nope", {"Group not found: nope", ""}},
-    {"delgroup", {"Use: delgroup|rmgroup <group>", ""}},
+    {"rmgroup nope", {"Group not found: nope", ""}, std::nullopt, failed},
+    {"delgroup", {"Use: delgroup|rmgroup <group>", ""}, std::nullopt, failed},
     {"groupthese mine",
      {"Created group mine with car abcd", "", "Added coun to mine", "", "Added jagu to mine", "",
       "Added pmin to mine", ""},
      configwith("coun", bothgroups + "group=mine:abcd,coun,jagu,pmin\n")},
-    {"gt", {"Use: groupthese|gs <group>", ""}},
+    {"gt", {"Use: groupthese|gs <group>", ""}, std::nullopt, failed},
     // Locks
     {"lock ABCD", {"Locked ABCD", ""}, configwith("coun,abcd", bothgroups)},
     {"lock coun", {"Car already locked: COUN", ""}},
-    {"lock abc", {"Invalid car ID: ABC", ""}},
-    {"lock ab,c", {"Only one car ID allowed for this command", ""}},
-    {"lock", {"Use: lock <carID>", ""}},
+    {"lock abc", {"Invalid car ID: ABC", ""}, std::nullopt, failed},
+    {"lock ab,c", {"Only one car ID allowed for this command", ""}, std::nullopt, failed},
+    {"lock", {"Use: lock <carID>", ""}, std::nullopt, failed},
     {"unlock coun", {"Unlocked car: COUN", ""}, configwith("", bothgroups)},
     {"unlock abcd", {"Car already unlocked: ABCD", ""}},
-    {"unlock abcde", {"Invalid car ID: ABCDE", ""}},
-    {"unlock", {"Use: lock <carID>", ""}},
+    {"unlock abcde", {"Invalid car ID: ABCDE", ""}, std::nullopt, failed},
+    {"unlock", {"Use: lock <carID>", ""}, std::nullopt, failed},
     {"locked", {"Locked cars: coun", ""}},
     // The rest
     {"version", {"Boxyard v1.1 - the Vortag car garage, by the Vortag team", ""}},
@@ -234,7 +239,7 @@ const batchcase cases[] = {
     {"help FILTERS", filterhelp},
     {"exit", {}},
     {"quit", {}},
-    {"frobnicate now", {"Uknown command: frobnicate", ""}},
+    {"frobnicate now", {"Uknown command: frobnicate", ""}, std::nullopt, failed},
 };
 
 INSTANTIATE_TEST_SUITE_P(everycommand, batchcommand, testing::ValuesIn(cases));
@@ -247,6 +252,36 @@ TEST(batchmode, anEmptyConfigurationGivesTheDefaultsAndTheNewGarageIsAnnounced) 
   EXPECT_EQ(result.lines, (lines{"", "Created garage directory at garage", "", "Boxyard 1.0", "", "1 cars ready for Vortag",
                                  "0 cars parked", "1 total cars", "1 locked", ""}));
   EXPECT_TRUE(fs::is_directory(root.path / "garage"));
+}
+
+// Nothing written back into bxyd.cfg may hold a control character: a newline
+// in a group name would make a setting of its own. What is refused is shown
+// with its control characters made visible.
+TEST(batchmode, controlCharactersAreRefusedInTheNamesAndIdsThatAreSaved) {
+  struct testcase {
+    std::vector<std::string> arguments;
+    lines output;
+  };
+  const testcase cases[] = {
+      {{"addto", "g\nvortag=/nonexistent", "coun"}, {"Invalid group name: g^Jvortag=/nonexistent", ""}},
+      {{"addto", "g\ngarage=elsewhere", "coun"}, {"Invalid group name: g^Jgarage=elsewhere", ""}},
+      {{"addto", "fast", "ab\x1b" "c"}, {"invalid car id: ab^[c", ""}},
+      {{"lock", "a\x01" "bc"}, {"Invalid car ID: A^ABC", ""}},
+  };
+  for (const testcase& c : cases) {
+    gamefolder folder;
+    runresult result = runboxyard(folder.game, c.arguments);
+    EXPECT_EQ(result.lines, withbanner(c.output)) << c.arguments[1];
+    EXPECT_EQ(readtext(folder.game / "bxyd.cfg"), configfile) << c.arguments[1];
+  }
+}
+
+TEST(batchmode, aCarNameIsShownWithItsControlCharactersVisible) {
+  gamefolder folder;
+  makecar(folder.game, "evil", "Evil\x1b]0;owned\x07" "Car");
+  runresult result = runboxyard(folder.game, {"car", "evil"});
+  ASSERT_GE(result.lines.size(), 3u);
+  EXPECT_EQ(result.lines[2], "Car name: Evil^[]0;owned^GCar");
 }
 
 TEST(batchmode, groupTheseWithoutCarsSaysSo) {
@@ -274,8 +309,19 @@ TEST(batchmode, aParkOntoAFileOfTheSameNameIsRefused) {
   writetext(folder.garage / "qxpmin.p3s", "someone else's");
   filemap before = together(folder.game, folder.garage);
   runresult result = runboxyard(folder.game, {"park", "pmin"});
+  EXPECT_EQ(result.code, failed);
   EXPECT_EQ(result.lines, withbanner({"Cannot move PMIN: qxpmin.p3s already exists in garage", ""}));
   expectunchanged(before, folder.game, folder.garage);
+}
+
+TEST(batchmode, aConfigurationThatCannotBeWrittenEndsWithTheFailureCode) {
+  gamefolder folder;
+  fs::create_directory(folder.game / "bxyd.cfg.new");  // where the new file would be made
+  runresult result = runboxyard(folder.game, {"lock", "abcd"});
+  EXPECT_EQ(result.code, failed);
+  ASSERT_FALSE(result.lines.empty());
+  EXPECT_EQ(result.lines.back().rfind("Error: could not write bxyd.cfg: ", 0), 0u) << result.lines.back();
+  EXPECT_EQ(readtext(folder.game / "bxyd.cfg"), configfile);
 }
 
 TEST(batchmode, aUsersFileCalledTest981IsLeftAlone) {

@@ -105,7 +105,8 @@ TEST_F(ShapeFiles, PackedFourPlaneFilesAreUnflippedAndTheMgaMapStays) {
   EXPECT_EQ(shapedata(sf::loadchunkyshapefile("first"), "one"), (bytes{200, 0, 0, 0, 0, 0, 0, 0}));
   // Block 0 stored by columns: rows 0x80 0x01 / 0xFF 0x00 stored as 0x80 0xFF 0x01 0x00.
   entry flipped{"flip", driver::shape{2, 2, 0, 0, 0, 0, {0x01, 0x00, 0x10, 0x00}}, {0x80, 0xFF, 0x01, 0x00}};
-  put("second.PES", storedpack(bundlebytes({flipped})));
+  entry empty{"none", driver::shape{0, 2, 0, 0, 0, 0, {0x01, 0x00, 0x10, 0x00}}, {}};  // nothing to unflip
+  put("second.PES", storedpack(bundlebytes({flipped, empty})));
   bytes expected(32, 0);
   expected[0] = 200;
   expected[15] = 200;

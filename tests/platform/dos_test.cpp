@@ -74,6 +74,23 @@ TEST_F(dostest, CreateWriteSeekAndReadBack) {
   dos(0x3E, 0, handle);
 }
 
+TEST_F(dostest, AFullDiskIsAShortWriteAndACommitGoesToTheDisk) {
+  std::filesystem::create_symlink("/dev/full", folder / "full.dat");  // no room for any byte
+  uint16_t handle = open("full.dat", 1);
+  pc::write(buffer, "0123456789", 10);
+  pc::regs put = dos(0x40, 0, handle, 10, buffer);
+  EXPECT_FALSE(put.carry);
+  EXPECT_EQ(put.ax, 0);
+  dos(0x3E, 0, handle);
+  handle = named(0x3C, "DATA.BIN").ax;
+  EXPECT_EQ(dos(0x40, 0, handle, 10, buffer).ax, 10);
+  EXPECT_FALSE(dos(0x68, 0, handle).carry);
+  dos(0x3E, 0, handle);
+  pc::regs closed = dos(0x68, 0, handle);
+  EXPECT_TRUE(closed.carry);
+  EXPECT_EQ(closed.ax, pc::doserror::invalidhandle);
+}
+
 TEST_F(dostest, NamesMatchWhateverCaseTheHostUses) {
   makefile("Track.TRK", "abc");
   std::filesystem::create_directory(folder / "Cars");

@@ -17,12 +17,7 @@ class egatest : public machinetest {
  protected:
   void SetUp() override {
     machinetest::SetUp();
-    setmode(0x0D);
-  }
-  static void setmode(uint8_t mode) {
-    pc::regs r;
-    r.al = mode;
-    pc::intr(0x10, r);
+    setvideomode(0x0D);
   }
   static void graphics(uint8_t index, uint8_t value) { pc::outw(0x3CE, static_cast<uint16_t>(index | value << 8)); }
   static void mapmask(uint8_t value) { pc::outw(0x3C4, static_cast<uint16_t>(0x02 | value << 8)); }
@@ -112,12 +107,12 @@ TEST_F(egatest, ModeSetPutsTheRegistersBackAndClearsThePlanesUnlessAsked) {
   graphics(pc::egaregister::bitmask, 0x11);
   mapmask(0x03);
   put(0x1234, {1, 2, 3, 4});
-  setmode(0x8D);  // bit 7: keep the display memory
+  setvideomode(0x8D);  // bit 7: keep the display memory
   EXPECT_EQ(at(0x1234), (planes{1, 2, 3, 4}));
   EXPECT_EQ(pc::ega().graphics[pc::egaregister::mode], 0);
   EXPECT_EQ(pc::ega().graphics[pc::egaregister::bitmask], 0xFF);
   EXPECT_EQ(pc::ega().sequencer[pc::egaregister::mapmask], 0x0F);
-  setmode(0x0D);
+  setvideomode(0x0D);
   EXPECT_EQ(at(0x1234), planes{});
 }
 

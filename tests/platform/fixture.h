@@ -45,3 +45,22 @@ class machinetest : public ::testing::Test {
   std::filesystem::path folder;
   std::optional<pc::scopedmachine> booted;
 };
+
+// BIOS function 00h: the video mode.
+inline void setvideomode(uint8_t mode) {
+  pc::regs r;
+  r.ah = 0;
+  r.al = mode;
+  pc::intr(0x10, r);
+}
+
+// BIOS function 0Eh: the characters as teletype output in the colour.
+inline void teletype(const std::string& text, uint8_t colour) {
+  for (char c : text) {
+    pc::regs r;
+    r.ah = 0x0E;
+    r.al = static_cast<uint8_t>(c);
+    r.bl = colour;
+    pc::intr(0x10, r);
+  }
+}

@@ -83,6 +83,8 @@ TEST_F(headlesstest, BadLinesAreReportedWithTheirNumber) {
       {"click middle\n", "script line 1: mouse button must be left or right"},
       {"wait soon\n", "script line 1: expected a number"},
       {"joystick z 3\n", "script line 1: joystick axis must be x or y"},
+      {"shot ../../title\n", "script line 1: a shot's name is a file name"},
+      {"wait 1\nshot shots\\title\n", "script line 2: a shot's name is a file name"},
   };
   for (const auto& b : bads) {
     SCOPED_TRACE(b.script);

@@ -9,23 +9,6 @@ using videotest = machinetest;
 
 namespace {
 
-void setmode(uint8_t mode) {
-  pc::regs r;
-  r.ah = 0;
-  r.al = mode;
-  pc::intr(0x10, r);
-}
-
-void teletype(const std::string& text, uint8_t colour) {
-  for (char c : text) {
-    pc::regs r;
-    r.ah = 0x0E;
-    r.al = static_cast<uint8_t>(c);
-    r.bl = colour;
-    pc::intr(0x10, r);
-  }
-}
-
 int pixelsof(uint8_t colour, int x0, int y0, int width, int height) {
   int count = 0;
   for (int y = y0; y < y0 + height; ++y)
@@ -45,7 +28,7 @@ TEST_F(videotest, ModeSetUpdatesTheBiosAndGetModeReportsIt) {
                         {0x04, 40, 0x3D4}, {0x09, 40, 0x3D4}, {0x0D, 40, 0x3D4}};
   for (const auto& m : modes) {
     SCOPED_TRACE(int{m.number});
-    setmode(m.number);
+    setvideomode(m.number);
     pc::regs r;
     r.ah = 0x0F;
     pc::intr(0x10, r);
@@ -54,12 +37,12 @@ TEST_F(videotest, ModeSetUpdatesTheBiosAndGetModeReportsIt) {
     EXPECT_EQ(pc::peek8(pc::farptr(pc::biosdata, pc::bda::videomode)), m.number);
     EXPECT_EQ(pc::peek16(pc::farptr(pc::biosdata, pc::bda::crtport)), m.crtport);
   }
-  setmode(0x55);  // no such mode: nothing changes
+  setvideomode(0x55);  // no such mode: nothing changes
   EXPECT_EQ(pc::videomode(), 0x0D);
 }
 
 TEST_F(videotest, TeletypeDrawsGlyphsInModeThirteen) {
-  setmode(0x13);
+  setvideomode(0x13);
   EXPECT_EQ(pixelsof(0, 0, 0, 320, 200), 64000);
   teletype("HI", 15);
   EXPECT_GT(pixelsof(15, 0, 0, 8, 8), 10);   // H in the first cell
@@ -74,7 +57,7 @@ TEST_F(videotest, TeletypeDrawsGlyphsInModeThirteen) {
 }
 
 TEST_F(videotest, TeletypeWritesTextMemoryInTextModes) {
-  setmode(0x03);
+  setvideomode(0x03);
   teletype("ok\r\nno\b!", 0);
   EXPECT_EQ(pc::peek16(pc::farptr(0xB800, 0)), 0x0700 | 'o');
   EXPECT_EQ(pc::peek8(pc::farptr(0xB800, 2)), 'k');
@@ -83,7 +66,7 @@ TEST_F(videotest, TeletypeWritesTextMemoryInTextModes) {
 }
 
 TEST_F(videotest, DacTakesSixBitColoursByBiosAndByPort) {
-  setmode(0x13);
+  setvideomode(0x13);
   pc::regs one;
   one.ax = 0x1010;
   one.bx = 5;
@@ -122,7 +105,7 @@ TEST_F(videotest, RetraceBitComesAndGoes) {
 }
 
 TEST_F(videotest, ScreenshotIsAValidPng) {
-  setmode(0x13);
+  setvideomode(0x13);
   pc::fill(pc::farptr(0xA000, 0), 1, 320);
   std::filesystem::path file = folder / "shot.png";
   ASSERT_TRUE(pc::savescreenshot(file));
@@ -136,7 +119,7 @@ TEST_F(videotest, ScreenshotIsAValidPng) {
 }
 
 TEST_F(videotest, ScreenShowsTheDacColours) {
-  setmode(0x13);
+  setvideomode(0x13);
   pc::regs one;
   one.ax = 0x1010;
   one.bx = 9;
@@ -146,23 +129,6 @@ TEST_F(videotest, ScreenShowsTheDacColours) {
   pc::screenimage image = pc::screen();
   ASSERT_EQ(image.width, 320);
   EXPECT_EQ(image.pixels[321], 0xFF0000u);
-  setmode(0x03);
+  setvideomode(0x03);
   EXPECT_EQ(pc::screen().width, 640);
-}
-
-TEST_F(videotest, PaletteRegistersColourTheSixteenColourModes) {
-  setmode(0x09);
-  uint8_t registers[17] = {};
-  registers[1] = 0x3F;  // white
-  registers[15] = 0x04; // red
-  pc::write(pc::farptr(0x3000, 0), registers, sizeof registers);
-  pc::regs all;
-  all.ax = 0x1002;
-  all.es = 0x3000;
-  pc::intr(0x10, all);
-  pc::poke8(pc::farptr(0xB800, 0), 0x1F);  // left pixel colour 1, right colour 15
-  pc::screenimage image = pc::screen();
-  EXPECT_EQ(image.pixels[0], 0xFFFFFFu);
-  EXPECT_EQ(image.pixels[1], 0xAA0000u);
-  EXPECT_EQ(image.pixels[2], 0u);
 }

@@ -169,6 +169,22 @@ TEST_F(Course, TheHintPointsIntoTheBendAndStaysOffOnAFork) {
   EXPECT_EQ(sim().directionhint, leftarrow);
 }
 
+// Looking for the lane's waypoint nearest ahead, a waypoint without a height
+// counts as standing on the ground, not level with the car: from high above
+// the bend, nose up, the first waypoint is taken rather than the second.
+TEST_F(Course, AWaypointWithoutHeightIsLookedForOnTheGround) {
+  along({{1, 6}, {1, 5}, {1, 4}, {1, 3}, {1, 2}, {1, 1}, {1, 0}});
+  ASSERT_EQ(sim().pathentry, 7);
+  standat(car(), 1024 + 512 - 200, 29 * 1024 + 512 - 200, 512);
+  car().y = car().previousy = 300 * 64;
+  for (auto& p : car().wheelpoints) p.y = 300;
+  car().pitch = 32;
+  car().routeplace = -1;
+  updateplayercar(0);
+  EXPECT_EQ(car().routeplace, 7);
+  EXPECT_EQ(+car().waypointcounter, 1) << "waypoint 0 taken, 1 fetched next";
+}
+
 class ForkCourse : public RaceFixture {};
 
 TEST_F(ForkCourse, NoWaypointIsChosenBeforeAFork) {

@@ -161,6 +161,22 @@ TEST_F(RaceEvents, DebrisFliesThenLands) {
   }
 }
 
+TEST_F(RaceEvents, DebrisMovesByItsSpeedTurnedByItsHeading) {
+  struct {
+    int16_t heading, speed;
+    int16_t x, z;  // the matrix products truncate towards minus infinity
+  } cases[] = {{100, 401, 230, 327}, {700, 401, -367, -163}, {650, 777, -583, -515}, {0, 500, 0, 500}};
+  for (const auto& c : cases) {
+    state().debrisx[0] = state().debrisz[0] = 0;
+    state().debrisy[0] = 1000;
+    state().debrisspeed[0] = c.speed;
+    state().debrisheading[0] = c.heading;
+    updatedebris();
+    EXPECT_EQ(+state().debrisx[0], c.x) << c.heading;
+    EXPECT_EQ(+state().debrisz[0], c.z) << c.heading;
+  }
+}
+
 TEST(CarCollision, SpeedLossWrapsAsAWord) {
   race::carstate car{}, other{};
   car.roadspeed = 86 << 8;  // k = 86: 768 x 86 reads 512 as a word

@@ -360,6 +360,28 @@ TEST_F(gripfixture, FarAboveTheGripSpins) {
   EXPECT_EQ(+car.steeroffset, 0) << "no steering while spinning";
 }
 
+TEST_F(gripfixture, ASpinThatEndsTurnsTheRoadSpeedByTheSlideAngle) {
+  struct {
+    uint16_t roadspeed;
+    int16_t slideangle;
+    uint16_t after;
+  } cases[] = {
+      {10000, 100, 8176},
+      {40000, 100, 44659},  // the signed product: a speed from 32768 on wraps
+      {40000, 300, 0},      // facing away from the way it slid
+  };
+  for (const auto& c : cases) {
+    car.drivespeed = 2560;  // little demand: the spin ends
+    car.roadspeed = c.roadspeed;
+    car.slideangle = c.slideangle;
+    car.spin = 1;
+    grip();
+    EXPECT_EQ(+car.spin, 0);
+    EXPECT_EQ(+car.roadspeed, c.after) << c.roadspeed << " at " << c.slideangle;
+    EXPECT_EQ(+car.slideangle, 0);
+  }
+}
+
 TEST_F(gripfixture, SlideExcessDecays) {
   car.slideexcess = 100;
   grip();

@@ -146,10 +146,29 @@ TEST_F(TrackPath, AForkWhoseBranchesMeetAgain) {
   EXPECT_EQ(next(11), 7);         // the branch ends at the road after the merge
 }
 
-TEST_F(TrackPath, AForkBranchThatEndsIsRefused) {
+// A lane that runs into nothing ends there, without a next link; the walk
+// goes on with the branches that wait.
+TEST_F(TrackPath, AForkBranchThatEndsHasNoNextLink) {
   // As above, but the merging fork is a plain road: the branch runs into its side.
   lay({{1, 4, 1}, {1, 3, 79}, {1, 2, 4}, {1, 1, 6}, {2, 1, 7}, {2, 2, 4}, {2, 3, 4}, {2, 4, 4}, {2, 5, 9}, {1, 5, 8}});
-  expectstop(noreturn, 2, 3);
+  ASSERT_EQ(buildtrackpath(), drivable);
+  EXPECT_EQ(summary().length, 11);
+  EXPECT_EQ(next(9), 0);
+  EXPECT_EQ(alternative(0), 10);  // the fork's curve
+  EXPECT_EQ(next(10), -1);
+}
+
+TEST_F(TrackPath, AStraightOnThatEndsLeavesTheCircuitToTheFork) {
+  // The fork at (1, 3) runs straight on into an empty cell; its curve goes
+  // right and round into the start.
+  lay({{1, 4, 1}, {1, 3, 79}, {1, 2, 4}, {2, 3, 7}, {2, 4, 4}, {2, 5, 9}, {1, 5, 8}});
+  ASSERT_EQ(buildtrackpath(), drivable);
+  EXPECT_EQ(summary().length, 8);
+  EXPECT_EQ(next(2), -1);  // the road at (1, 2)
+  EXPECT_EQ(alternative(0), 3);
+  EXPECT_EQ(entrycolumn(3), 1);
+  EXPECT_EQ(entryrow(3), 3);
+  EXPECT_EQ(next(7), 0);
 }
 
 struct stopcase {
