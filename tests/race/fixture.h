@@ -21,9 +21,12 @@ namespace racetest {
 
 class Screen : public ::testing::Test {
  protected:
-  Screen() {
+  static pc::machineoptions quiet() {
     pc::machineoptions options;
     options.mirrortext = false;
+    return options;
+  }
+  explicit Screen(const pc::machineoptions& options = quiet()) {
     machine = std::make_unique<pc::scopedmachine>(options);
     coretest::queuekey();
     engine::memory::initmemory();
