@@ -10,7 +10,9 @@
 #include "engine/input.h"
 #include "engine/keyboard.h"
 #include "engine/memory.h"
+#include "engine/music.h"
 #include "engine/random.h"
+#include "engine/sounddriver.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "frontend/gamesetup.h"
@@ -68,6 +70,18 @@ void clearvisiblescreen() {
   display().clearscreen(0);
 }
 
+// A driver that does not start ends the game after putting back what
+// start-up installed so far.
+void loadsound() {
+  if (engine::sound::loadsounddriver(st.sounddriver, 0, 0) != 0) {
+    engine::exitlist::runexitlist();
+    pc::terminate(1);
+  }
+  if (!st.nosound) return;
+  engine::sound::togglemusic();
+  engine::sound::togglesfx();
+}
+
 pc::farptr table(size_t offset) { return trakdatatable(offset); }
 
 void settablepointers() {
@@ -119,6 +133,7 @@ void outerloop() { loadtrack(); }
 void normalend() {
   engine::random::removedividetrap();
   engine::timer::restoretimer();
+  engine::sound::unloadsounddriver();
   engine::keyboard::restorekeyboard();
   engine::input::numlockon();
   engine::display::restoretextmode();
@@ -168,6 +183,7 @@ void gamestartup(int argc, char** argv) {
   engine::timer::inittimer();
   clearvisiblescreen();
   engine::input::initmouse(320, 200);
+  loadsound();
   engine::random::randomizeseed();
 }
 

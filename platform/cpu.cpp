@@ -99,6 +99,8 @@ uint8_t inb(uint16_t port) {
     case 0x40: case 0x41: case 0x42: case 0x43: return timerin(m, port);
     case 0x60: case 0x61: return keyboardin(m, port);
     case 0x201: return gameportin(m);
+    case 0x330: case 0x331: return midiin(m, port);
+    case 0x388: case 0x389: return fmin(m, port);
     default: return videoin(m, port);
   }
 }
@@ -110,6 +112,8 @@ void outb(uint16_t port, uint8_t value) {
     case 0x40: case 0x41: case 0x42: case 0x43: timerout(m, port, value); break;
     case 0x61: timerout(m, port, value); break;
     case 0x201: gameportout(m); break;
+    case 0x330: case 0x331: midiout(m, port, value); break;
+    case 0x388: case 0x389: fmout(m, port, value); break;
     default: videoout(m, port, value); break;
   }
 }
@@ -124,6 +128,7 @@ void safepoint() {
   m.host->poll();
   timerupdate(m);
   keyboardupdate(m);
+  audioupdate(m, false);
   while (m.interruptflag) {
     int irq = nextirq(m.pic);
     if (irq < 0) break;

@@ -54,6 +54,28 @@ std::optional<std::string> fcbname(std::string_view name) {
   return result;
 }
 
+// A name a program passes, in the same form: as DOS does, a base longer than
+// eight characters and an extension longer than three are cut, so
+// "pcplovtitl.sng" opens PCPLOVTI.SNG.
+std::optional<std::string> requestedname(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos || name == "." || name == "..") return fcbname(name.substr(0, 8));
+  std::string cut(name.substr(0, std::min<size_t>(dot, 8)));
+  cut += '.';
+  std::string_view extension = name.substr(dot + 1);
+  cut += extension.substr(0, std::min<size_t>(extension.size(), 3));
+  if (extension.find('.') != std::string_view::npos) return std::nullopt;
+  return fcbname(cut);
+}
+
+// "PCPLOVTI.SNG" back from "PCPLOVTISNG".
+std::string fcbtoname(const std::string& fcb) {
+  std::string base = fcb.substr(0, 8), extension = fcb.substr(8);
+  base.erase(base.find_last_not_of(' ') + 1);
+  extension.erase(extension.find_last_not_of(' ') + 1);
+  return extension.empty() ? base : base + "." + extension;
+}
+
 // A search pattern in the same form: "*" fills its part with "?".
 std::optional<std::string> fcbpattern(std::string_view pattern) {
   size_t dot = pattern.find('.');
@@ -122,7 +144,7 @@ splitpath resolvefolder(machine& m, std::string_view dospath) {
       --depth;
       continue;
     }
-    auto fcb = fcbname(name);
+    auto fcb = requestedname(name);
     auto entry = fcb ? findentry(folder, *fcb) : std::nullopt;
     if (!entry || !fs::is_directory(*entry)) throw doscallerror{doserror::pathnotfound};
     folder = *entry;
@@ -134,7 +156,7 @@ splitpath resolvefolder(machine& m, std::string_view dospath) {
 // The host path of an existing file or folder.
 fs::path existing(machine& m, std::string_view dospath) {
   splitpath split = resolvefolder(m, dospath);
-  auto fcb = fcbname(split.last);
+  auto fcb = requestedname(split.last);
   auto entry = fcb ? findentry(split.folder, *fcb) : std::nullopt;
   if (!entry) throw doscallerror{doserror::filenotfound};
   return *entry;
@@ -143,11 +165,11 @@ fs::path existing(machine& m, std::string_view dospath) {
 // The host path for a file to create: the existing one, or a new lower-case name.
 fs::path creatable(machine& m, std::string_view dospath) {
   splitpath split = resolvefolder(m, dospath);
-  auto fcb = fcbname(split.last);
+  auto fcb = requestedname(split.last);
   if (!fcb || split.last.find_first_of("*?") != std::string::npos)
     throw doscallerror{doserror::pathnotfound};
   if (auto entry = findentry(split.folder, *fcb)) return *entry;
-  std::string name = split.last;
+  std::string name = fcbtoname(*fcb);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return split.folder / name;
 }

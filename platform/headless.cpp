@@ -169,6 +169,7 @@ std::unique_ptr<backend> makeheadless(machine& m) { return std::make_unique<head
 
 #ifndef VORTAG_WITH_SDL
 std::unique_ptr<backend> makesdl(machine&) { return nullptr; }
+std::unique_ptr<audiosink> makesdlaudio() { return nullptr; }
 #endif
 
 }  // namespace pc

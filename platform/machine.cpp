@@ -22,6 +22,11 @@ std::unique_ptr<machine> boot(const machineoptions& options) {
     if (!m->host) std::fputs("vortag: no display can be opened, running headless\n", stderr);
   }
   if (!m->host) m->host = makeheadless(*m);
+  if (!options.wav.empty()) {
+    m->audio.wav = std::make_unique<wavwriter>(options.wav);
+    if (!m->audio.wav->ok()) throw std::runtime_error("cannot write the sound file " + options.wav.string());
+  }
+  if (m->host->realtime()) m->audio.device = makesdlaudio();
   machine* previous = active;
   active = m.get();  // the devices' boot code writes through pc::ram()
   bootbios(*m);
@@ -39,6 +44,7 @@ scopedmachine::scopedmachine(const machineoptions& options) : owned(boot(options
 
 scopedmachine::~scopedmachine() {
   flushmirror(*owned);
+  audioclose(*owned);
   if (active == owned.get()) active = previous;
 }
 
@@ -62,6 +68,7 @@ machineoptions optionsfromenvironment() {
   options.backend = name == "headless" ? backendkind::headless : backendkind::sdl;
   if (const char* script = std::getenv("VORTAG_SCRIPT")) options.script = script;
   if (const char* shots = std::getenv("VORTAG_SHOTS")) options.shots = shots;
+  if (const char* wav = std::getenv("VORTAG_WAV")) options.wav = wav;
   return options;
 }
 

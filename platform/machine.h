@@ -21,6 +21,7 @@ struct machineoptions {
   std::filesystem::path gamedir;  // DOS's current folder; empty = host's current directory
   std::string script;             // headless input script file; empty = none
   std::filesystem::path shots;    // where "shot" writes its PNG files; empty = current directory
+  std::filesystem::path wav;      // the sound output as a WAV file; empty = none
   bool mirrortext = true;         // copy screen text to the host's standard output
 };
 
@@ -45,7 +46,7 @@ class scopedmachine {
 // headless one, created on first use.
 machine& current();
 
-// Options taken from the environment: VORTAG_BACKEND, VORTAG_SCRIPT, VORTAG_SHOTS.
+// Options taken from the environment: VORTAG_BACKEND, VORTAG_SCRIPT, VORTAG_SHOTS, VORTAG_WAV.
 machineoptions optionsfromenvironment();
 
 // Program entry: boots the machine chosen by the environment, runs the

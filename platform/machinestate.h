@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/cpu.h"
 #include "platform/ega.h"
 #include "platform/machine.h"
@@ -138,6 +139,41 @@ struct dosstate {
   ~dosstate();                         // closes the host files left open
 };
 
+// A sound chip of the machine: it adds its samples to the mix.
+struct soundchip {
+  virtual ~soundchip() = default;
+  virtual void render(float* mix, size_t samples) = 0;
+};
+
+// Where the mixed stream goes besides a WAV file: the host's sound device.
+struct audiosink {
+  virtual ~audiosink() = default;
+  virtual void play(const int16_t* samples, size_t count) = 0;
+};
+
+struct speakerstate {
+  uint32_t count = 0x10000;  // PIT channel 2 reload value
+  uint8_t command = 0xB6;    // last mode byte of channel 2
+  bool lowbyte = true;
+  uint8_t pendinglow = 0;
+  uint64_t origin = 0;       // clock at which the square wave's cycle began
+};
+
+struct audiostate {
+  uint64_t rendered = 0;     // samples mixed since boot
+  speakerstate speaker;
+  float highpass = 0, lastinput = 0, lowpass = 0;
+  float speakerlast = 0;
+  uint8_t fmaddress = 0;
+  std::unique_ptr<soundchip> fm;    // made on the first write to its ports
+  std::unique_ptr<soundchip> midi;  // likewise; none when no synthesizer can be had
+  bool midichecked = false;
+  std::unique_ptr<wavwriter> wav;
+  std::unique_ptr<audiosink> device;
+  bool capturing = false;
+  std::vector<int16_t> captured;
+};
+
 struct machine {
   machineoptions options;
   std::unique_ptr<std::array<uint8_t, memorysize>> memory;
@@ -151,6 +187,7 @@ struct machine {
   joystickstate joystick;
   videostate video;
   dosstate dos;
+  audiostate audio;  // last: flushed and closed before the devices go
 };
 
 // Device entry points the core calls.
@@ -184,6 +221,14 @@ screenimage tandyscreen(const videostate& v);
 // the dark yellow shown as brown.
 uint32_t rgbicolour(uint8_t irgb);
 uint8_t gameportin(machine& m);
+void audioupdate(machine& m, bool now);  // mix what is due; `now` even a few samples
+void audioclose(machine& m);             // the last samples out, the WAV file closed
+void speakerout(machine& m, uint16_t port, uint8_t value);  // 42h, channel 2 on 43h, 61h
+void speakerrender(machine& m, float* mix, size_t samples);
+uint8_t fmin(machine& m, uint16_t port);
+void fmout(machine& m, uint16_t port, uint8_t value);
+uint8_t midiin(machine& m, uint16_t port);
+void midiout(machine& m, uint16_t port, uint8_t value);
 void gameportout(machine& m);
 void raiseirq(machine& m, int irq);
 void teletype(machine& m, uint8_t character, uint8_t colour);  // BIOS output, mirrored to the host
@@ -194,6 +239,7 @@ uint8_t picin(machine& m, uint16_t port);
 // Host backends.
 std::unique_ptr<backend> makeheadless(machine& m);
 std::unique_ptr<backend> makesdl(machine& m);  // nullptr when no display can be opened
+std::unique_ptr<audiosink> makesdlaudio();     // nullptr when no sound device can be opened
 
 // Runs handlers of pending IRQs while an emulated service is busy on its own stack.
 struct foreignstackscope {

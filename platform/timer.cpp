@@ -1,5 +1,6 @@
-// The interval timer: channel 0 drives IRQ0 at 1193182 Hz / count; port 61h
-// holds the speaker gate. Time comes from the backend's clock.
+// The interval timer: channel 0 drives IRQ0 at 1193182 Hz / count; channel 2
+// and the gate at port 61h drive the speaker (speaker.cpp). Time comes from
+// the backend's clock.
 #include <algorithm>
 
 #include "platform/machinestate.h"
@@ -50,10 +51,10 @@ void setcount(machine& m, uint32_t count) {
 
 void timerout(machine& m, uint16_t port, uint8_t value) {
   timerstate& t = m.timer;
-  if (port == 0x61) {
-    t.port61 = value;
+  if (port == 0x61 || port == 0x42 || (port == 0x43 && (value >> 6) == 2)) {
+    speakerout(m, port, value);  // channel 2 and the gate drive the speaker
   } else if (port == 0x43) {
-    if ((value >> 6) != 0) return;  // only channel 0 matters here
+    if ((value >> 6) != 0) return;  // channel 1 refreshed memory; nothing else reads it
     if ((value & 0x30) == 0) {      // counter latch
       t.latch = currentcount(m);
       t.latched = true;

@@ -11,7 +11,9 @@
 
 #include "drivers/mcga/mcga.h"
 #include "engine/memory.h"
+#include "engine/exitlist.h"
 #include "engine/random.h"
+#include "engine/sounddriver.h"
 #include "frontend/gamesetup.h"
 #include "race/ground.h"
 #include "race/racetimer.h"
@@ -19,6 +21,7 @@
 #include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/machine.h"
+#include "platform/sound/drivers.h"
 
 namespace {
 
@@ -98,17 +101,25 @@ class GameRun : public ::testing::Test {
     fs::create_directories(folder);
     const std::array<uint8_t, 6> emptydirectory = {6, 0, 0, 0, 0, 0};
     write("main.res", emptydirectory.data(), emptydirectory.size());
+    drivers("pc15");
     mcga::select();
   }
   void TearDown() override { fs::remove_all(folder); }
   void write(const std::string& name, const uint8_t* data, size_t size) {
     std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  int run(pc::scopedmachine&) {
-    char name[] = "vortag";
-    char* argv[] = {name, nullptr};
+  // The driver file pc15.drv, naming the driver given.
+  void drivers(const std::string& named) {
+    const std::string text = pc::sound::driverfile(named);
+    write("pc15.drv", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  }
+  int run(pc::scopedmachine&, std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), "vortag");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
     try {
-      return frontend::startup::main(1, argv);
+      return frontend::startup::main(static_cast<int>(argv.size()) - 1, argv.data());
     } catch (const pc::programexit& end) {
       return end.code;
     }
@@ -162,6 +173,52 @@ TEST_F(GameRun, AMissingTrackFileIsFatal) {
   std::string screen;
   for (uint16_t cell = 0; cell < 2000; ++cell) screen += static_cast<char>(pc::peek8(pc::farptr(0xB800, cell * 2)));
   EXPECT_NE(screen.find("DEFAULT.trk FILE ERROR"), std::string::npos);
+}
+
+TEST_F(GameRun, ASoundDriverThatDoesNotStartEndsWithCodeOneAndPutsTheMachineBack) {
+  drivers("xx99");
+  pc::scopedmachine machine(options());
+  const pc::farptr keyboard = pc::getvector(0x09), timer = pc::getvector(0x08);
+  EXPECT_EQ(run(machine), 1);
+  EXPECT_EQ(pc::getvector(0x09), keyboard);
+  EXPECT_EQ(pc::getvector(0x08), timer);
+  EXPECT_EQ(pc::peek8(pc::farptr(pc::biosdata, pc::bda::videomode)), 3);
+}
+
+TEST_F(GameRun, AMissingSoundDriverIsFatal) {
+  fs::remove(folder / "pc15.drv");
+  const std::string script = "wait 100\nkey Enter\n";
+  write("keys.txt", reinterpret_cast<const uint8_t*>(script.data()), script.size());
+  pc::machineoptions o = options();
+  o.script = (folder / "keys.txt").string();
+  pc::scopedmachine machine(o);
+  EXPECT_EQ(run(machine), 3);
+}
+
+TEST_F(GameRun, TheSwitchesPickTheDriverAndNoSoundStartsSilent) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* file;
+    const char* prefix;
+    uint8_t on;
+  } cases[] = {{{"/spc"}, "pc15.drv", "pc", 1},
+               {{"/sSB"}, "ad15.drv", "ad", 1},
+               {{"/spc", "/ns"}, "pc15.drv", "pc", 0},  // from here on the switch stays set
+               {{"/smt"}, "mt15.drv", "mt", 0}};
+  for (const auto& c : cases) {
+    const std::string text = pc::sound::driverfile("rec1");
+    write(c.file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    pc::scopedmachine machine(options());
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "vortag");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    gamestartup(static_cast<int>(argv.size()), argv.data());
+    EXPECT_STREQ(engine::sound::driverprefix(), c.prefix);
+    EXPECT_EQ(engine::sound::flags().swSong, c.on);
+    EXPECT_EQ(engine::sound::flags().swSFX, c.on);
+    engine::exitlist::runexitlist();
+  }
 }
 
 }  // namespace

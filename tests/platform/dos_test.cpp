@@ -109,6 +109,28 @@ TEST_F(dostest, NamesMatchWhateverCaseTheHostUses) {
   EXPECT_FALSE(std::filesystem::exists(folder / "track.trk"));
 }
 
+TEST_F(dostest, LongNamesAreCutToEightAndThreeAsDosCutsThem) {
+  makefile("pcplovti.sng", "song");
+  std::filesystem::create_directory(folder / "sounddir");
+  makefile("sounddir/geplovov.sng", "over");
+  struct cut {
+    const char* asked;
+    bool found;
+  };
+  for (const cut& c : {cut{"pcplovtitl.sng", true}, cut{"PCPLOVTITLE.SNGX", true}, cut{"pcplovti.sng", true},
+                       cut{"sounddirectory\\geplovover.sng", true}, cut{"pcplovtx.sng", false},
+                       cut{"pcplov.ti.sng", false}}) {
+    SCOPED_TRACE(c.asked);
+    pc::regs r = named(0x3D, c.asked);
+    EXPECT_EQ(!r.carry, c.found);
+    if (!r.carry) dos(0x3E, 0, r.ax);
+  }
+  pc::regs r = named(0x3C, "longername.text");
+  ASSERT_FALSE(r.carry);
+  dos(0x3E, 0, r.ax);
+  EXPECT_TRUE(std::filesystem::exists(folder / "longerna.tex"));
+}
+
 TEST_F(dostest, FailuresComeBackAsErrorCodesWithCarry) {
   makefile("here.txt", "x");
   std::filesystem::create_directory(folder / "sub");
