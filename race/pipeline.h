@@ -23,6 +23,10 @@ constexpr int maxentries = 400;
 constexpr uint32_t polyblockbytes = 10400;
 constexpr uint32_t fullbytes = 10354;  // the list is full past this
 constexpr int maxcorners = 10;
+// A polygon cut at the near plane keeps its corners in front and gains a
+// point where each edge crosses the plane: a convex one one point more, a
+// concave one (from a file) at most twice its corners.
+constexpr int maxpoints = 2 * maxcorners;
 constexpr uint8_t signalmaterial = 45;
 constexpr int16_t wheelinnerscale = 9472;
 
@@ -75,7 +79,7 @@ liststate polylist();
 struct queuedrecord {
   int16_t depth;
   uint8_t material, points, kind;
-  int16_t coordinates[2 * (maxcorners + 1)];
+  int16_t coordinates[2 * maxpoints];
 };
 // The records in drawing order.
 int listedrecords(queuedrecord* out, int capacity);

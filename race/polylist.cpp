@@ -79,9 +79,10 @@ void drawpolygon(uint8_t m, int count, const engine::polygon::point* p) {
 
 void drawrecord(const uint8_t* r) {
   // The tables hold materials 0..128; a shape's byte can say more.
-  const uint8_t m = std::min<uint8_t>(r[2], driver::materialcount - 1), points = r[3], kind = r[4];
-  engine::polygon::point p[pipeline::maxcorners + 1];
-  std::memcpy(p, r + recordhead, 4 * std::min<size_t>(points, pipeline::maxcorners + 1));
+  const uint8_t m = std::min<uint8_t>(r[2], driver::materialcount - 1), kind = r[4];
+  const uint8_t points = std::min<uint8_t>(r[3], pipeline::maxpoints);
+  engine::polygon::point p[pipeline::maxpoints];
+  std::memcpy(p, r + recordhead, 4 * std::min<size_t>(points, pipeline::maxpoints));
   const uint16_t c = self.colour[m];
   switch (kind) {
     case pipeline::polygonkind:
@@ -178,7 +179,7 @@ int records(pipeline::queuedrecord* out, int capacity) {
     std::memcpy(&q.depth, r, 2);
     q.material = r[2], q.points = r[3], q.kind = r[4];
     std::memset(q.coordinates, 0, sizeof q.coordinates);
-    std::memcpy(q.coordinates, r + recordhead, 4 * std::min<size_t>(q.points, pipeline::maxcorners + 1));
+    std::memcpy(q.coordinates, r + recordhead, 4 * std::min<size_t>(q.points, pipeline::maxpoints));
   }
   return n;
 }

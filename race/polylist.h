@@ -17,7 +17,7 @@ struct record {
   uint8_t material;
   uint8_t kind;
   int count;
-  engine::fixmath::screenpoint points[pipeline::maxcorners + 1];
+  engine::fixmath::screenpoint points[pipeline::maxpoints];
   uint16_t radius;
 };
 

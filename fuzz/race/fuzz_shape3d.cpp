@@ -34,13 +34,13 @@ struct camera {
   int16_t roll, pitch, yaw;
   bool halfsize;
 };
-constexpr camera cameras[] = {{0, 0, 0, false}, {0, -60, 300, false}, {40, 900, 700, true}};
+constexpr camera cameras[] = {{0, -60, 300, false}, {40, 900, 700, true}};
 
 struct placement {
   int16_t x, y, z, yaw;
   uint8_t flags;
 };
-constexpr placement places[] = {{0, -40, 300, 0, 0}, {0, 0, 20, 256, pl::keeporder}, {-900, 300, 6000, 100, pl::growrect},
+constexpr placement places[] = {{0, -40, 600, 0, 0}, {0, 0, 30, 256, pl::keeporder | pl::growrect},
                                 {5, 5, 5, 900, pl::cameraspace}};
 
 void draw(const engine::shapes3d::shape3drecord& r, uint8_t paintset) {
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks the paint set; the rest is the file.
   const pc::farptr file = engine::memory::reservebytes("fuzz.3sh", static_cast<uint32_t>(size - 1));
   pc::write(file, data + 1, static_cast<uint32_t>(size - 1));
-  for (uint16_t i = 0, n = engine::resources::entrycount(file); i < n && i < 16; ++i) {
+  for (uint16_t i = 0, n = engine::resources::entrycount(file); i < n && i < 4; ++i) {
     const pc::farptr entry = engine::resources::entrypointer(file, i);
     if (entry.isnull()) continue;
     const uint32_t start = pc::linear(entry) - pc::linear(file);

@@ -100,6 +100,12 @@ TEST_F(Pipeline, TheNearPlaneCutsPolygons) {
       {"a square with two corners behind", {{-50, 20, 100}, {50, 20, 100}, {50, -20, -40}, {-50, -20, -40}}, 4},
       {"a square wholly in front", {{-50, 20, 100}, {50, 20, 100}, {50, -20, 100}, {-50, -20, 100}}, 4},
       {"a square wholly behind", {{-50, 20, 5}, {50, 20, 5}, {50, -20, -40}, {-50, -20, -40}}, -1},
+      // From a file: ten corners, every other one behind, crossing the plane
+      // ten times: five corners and ten crossings.
+      {"a zigzag of ten corners",
+       {{0, 60, 100}, {35, 49, -40}, {57, 19, 100}, {57, -19, -40}, {35, -49, 100},
+        {0, -60, -40}, {-35, -49, 100}, {-57, -19, -40}, {-57, 19, 100}, {-35, 49, -40}},
+       15},
   };
   for (const cut& c : cases) {
     pl::setcamera(0, 0, 0, race::dirtyrects::fullscreen, false);
