@@ -13,6 +13,7 @@
 #include "engine/timer.h"
 #include "engine/voices.h"
 #include "platform/sound/drivers.h"
+#include "platform/sound/ignored.h"
 
 namespace engine::sound {
 namespace {
@@ -21,6 +22,7 @@ constexpr uint8_t midibit = 0x80;
 constexpr uint8_t midivoices = 16;
 
 soundmodule self;
+
 
 // The two characters after the code's last "\" or ":" (searched back to its
 // second character), else its first two.
@@ -48,6 +50,7 @@ void sendpatchlibrary() {
 }  // namespace
 
 soundmodule& module() { return self; }
+const pc::sound::sounddriver& driver() { return self.driver ? *self.driver : pc::sound::ignored::silent; }
 soundflags& flags() { return self.flags; }
 
 busyscope::busyscope() {

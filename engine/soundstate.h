@@ -83,7 +83,9 @@ struct busyscope {
 inline bool isvoice(int v) { return v >= 0 && v < module().voicecount; }
 inline bool ischannel(int c) { return c >= 0 && c < channelcount; }
 inline bool iseffectchannel(int c) { return c >= firsteffectchannel && c < channelcount; }
-inline const pc::sound::sounddriver& driver() { return *module().driver; }
+// The loaded driver's entries; without one, entries that do nothing, so the
+// race and the menus may call the sound operations on a silent machine.
+const pc::sound::sounddriver& driver();
 
 // An instrument's bytes (offsets of pc::sound::instrument).
 inline uint8_t instrumentbyte(pc::farptr i, uint32_t offset) { return pc::peek8(i + static_cast<int32_t>(offset)); }

@@ -7,6 +7,7 @@
 #include "engine/fixmath.h"
 #include "engine/random.h"
 #include "frontend/gamesetup.h"
+#include "race/enginesounds.h"
 #include "race/ground.h"
 #include "race/racetimer.h"
 #include "race/trackpath.h"
@@ -231,12 +232,14 @@ void carevent(uint8_t type, uint8_t car) {
     case crashstop:
       c.eventstate = crash;
       startexplosion(car, c.yaw, 0);
+      enginesounds::carcrashsound(car);
       if (car == 0) {
         stats.impactspeed = c.roadspeed;
         sim.endcountdownlimit = static_cast<uint16_t>(4 * rate);
       }
       break;
     case sink:
+      enginesounds::carcrashsound(car);
       c.eventstate = sink;
       if (car == 0) {
         stats.impactspeed = c.roadspeed;

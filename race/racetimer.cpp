@@ -9,6 +9,7 @@
 #include "frontend/gamesetup.h"
 #include "race/collisions.h"
 #include "race/drivetrain.h"
+#include "race/enginesounds.h"
 #include "race/simulation.h"
 
 namespace race::racetimer {
@@ -30,7 +31,8 @@ struct timerstate {
   raceflags shared;
   pc::farptr log;
   uint8_t busy = 0;
-  uint8_t pendingbyte = 0;  // the sample that found the log full, stored after the shift
+  uint8_t pendingbyte = 0;
+  uint16_t soundcounter = 0;  // interrupts since a sound-state record went out  // the sample that found the log full, stored after the shift
   int8_t ringtarget[ringsize] = {};
   uint8_t ringflag[ringsize] = {};
 };
@@ -80,6 +82,7 @@ void advancereplay() {
     ++f.inputposition;
   } else if (f.raceover == running) {
     f.replaypaused = 1;
+    enginesounds::updatecarsounds();
     f.raceover = ended;
   }
 }
@@ -101,6 +104,16 @@ bool mayrecord(uint8_t byte) {
     f.logshiftpending = 1;
   }
   return false;
+}
+
+// One queued sound-state record a tick period, played as the ticks are
+// shown rather than as fast as the simulation catches up.
+void feedsound() {
+  ++self.soundcounter;
+  if (self.soundcounter < simulation::timerdivider() || !enginesounds::soundqueued()) return;
+  enginesounds::updatesoundposition(enginesounds::queuedrecord(), self.soundcounter);
+  self.soundcounter = 0;
+  enginesounds::dropqueuedrecord();
 }
 
 void shiftlog() {
@@ -150,12 +163,14 @@ void stopracetimer() {
 void racetimer() {
   if (!engine::timer::onprogramstack() || self.busy) return;
   self.busy = 1;
+  feedsound();
   raceflags& f = self.shared;
   bool idle = f.raceover != running || f.logfullpending || f.logshiftpending || f.timelimitpending ||
               (f.racestate == replaying && f.replaypaused);
   const simstate& sim = simulation::state();
   if (!idle && f.racestate == driving && sim.endcountdown >= sim.endcountdownlimit) {
     f.replaypaused = 1;
+    enginesounds::updatecarsounds();
     idle = true;
   }
   if (!idle && --f.tickdivider == 0) {
@@ -193,6 +208,8 @@ void steertobits() {
   pc::poke8(at, static_cast<uint8_t>(pc::peek8(at) | bit));
   self.ringflag[i] = 0;
 }
+
+void resetsoundcounter() { self.soundcounter = 0; }
 
 void resetraceflags() {
   raceflags& f = self.shared;

@@ -70,6 +70,8 @@ uint8_t sampleinput(uint8_t zero);
 // a steer bit of the byte the tick consumes.
 void steertobits();
 void resetraceflags();
+// The race load starts the sound feed afresh.
+void resetsoundcounter();
 // Between two ticks: abandons the race at the time limit and drops the
 // oldest 30 seconds of a full log, as the timer routine asked.
 void applytimerevents();

@@ -10,6 +10,7 @@
 #include "race/camera.h"
 #include "race/cardata.h"
 #include "race/collisions.h"
+#include "race/enginesounds.h"
 #include "race/opponent.h"
 #include "race/player.h"
 #include "race/racetimer.h"
@@ -194,7 +195,9 @@ void simulatetick() {
     if (frontend::gamesetup::currentsetup().opponent != 0) opponent::opponentdrive();
     camera::updatecamera();
     if (sim.debrisactive) collisions::updatedebris();
+    enginesounds::updatecarsounds();
   } else if (racetimer::flags().racestate == racetimer::waiting) {
+    enginesounds::updatecarsounds();
     rollin(sim);
   }
 }

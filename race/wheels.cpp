@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "race/collisions.h"
+#include "race/enginesounds.h"
+#include "race/racetimer.h"
 #include "race/simulation.h"
 
 namespace race::wheels {
@@ -333,6 +335,7 @@ int16_t updatecarmotion(carstate* carp, const cardata* data, carstate* other, co
   car.frontcontact = static_cast<uint8_t>(car.wheelsurface[0] + car.wheelsurface[1]);
   car.rearcontact = static_cast<uint8_t>(car.wheelsurface[2] + car.wheelsurface[3]);
   if (!m.intro) {
+    if (!racetimer::flags().replaypaused) enginesounds::playimpactsound(car.flags, enginesounds::carhandle(computer));
     uint8_t touching = static_cast<uint8_t>(car.frontcontact + car.rearcontact);
     if (computer == 0 && car.contact != 0 && touching == 0) ++simulation::state().stats.jumps;
     car.contact = touching;

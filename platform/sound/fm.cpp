@@ -8,6 +8,7 @@
 
 #include "platform/cpu.h"
 #include "platform/sound/drivers.h"
+#include "platform/sound/ignored.h"
 #include "platform/sound/voicemath.h"
 
 namespace pc::sound {
@@ -113,7 +114,6 @@ uint8_t initialise() {
 void shutdown() {
   for (int v = 0; v < voices; ++v) mute(v);
 }
-void finishreset() {}
 
 void takeinstrument(uint16_t voice, voicerecord*, channelrecord*, farptr i) {
   if (!valid(voice) || i.isnull()) return;
@@ -158,12 +158,9 @@ void noteoff(uint16_t voice, voicerecord*) {
 void voiceoff(uint16_t voice, voicerecord*) {
   if (valid(voice)) mute(voice);
 }
-void volume(uint16_t, voicerecord*, uint16_t) {}  // the next update takes it
-void controller(uint16_t, voicerecord*, uint16_t, uint16_t) {}
 void reset() {
   for (int v = 0; v < voices; ++v) mute(v);
 }
-void pitchbend(channelrecord*, int16_t, uint16_t) {}  // read from the channel at each update
 void silence(uint16_t voice) {
   if (valid(voice)) mute(voice);
 }
@@ -177,15 +174,14 @@ void updatevoice(uint16_t voice, voicerecord* r, channelrecord* c, farptr) {
   if (valid(voice) && r && r->state != voicefree && (self[voice].sounding || r->state == voiceended))
     sound(voice, *r, c);
 }
-void endoftick(voicerecord*) {}
-void datablock(uint16_t, const uint8_t*) {}
-void midimessage(uint16_t, const uint8_t*) {}
-void patchlibrary(farptr) {}
 
 }  // namespace
 
-const sounddriver fmdriver = {"ad15", initialise, shutdown, finishreset, noteon, noteoff, voiceoff,
-                              volume, controller, reset, pitchbend, silence, takeinstrument, frequency,
-                              updatevoice, endoftick, datablock, midimessage, patchlibrary};
+// Volumes and bends are read from the records at every update.
+const sounddriver fmdriver = {
+    "ad15",         initialise,      shutdown,       ignored::plain,  noteon,          noteoff,
+    voiceoff,       ignored::voiceword, ignored::voicewords, reset,    ignored::bend,   silence,
+    takeinstrument, frequency,       updatevoice,    ignored::records, ignored::bytes, ignored::bytes,
+    ignored::far};
 
 }  // namespace pc::sound

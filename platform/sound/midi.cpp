@@ -11,6 +11,7 @@
 #include "platform/cpu.h"
 #include "platform/memory.h"
 #include "platform/sound/drivers.h"
+#include "platform/sound/ignored.h"
 #include "platform/sound/voicemath.h"
 
 namespace pc::sound {
@@ -90,7 +91,6 @@ void allnotesoff() {
   }
 }
 void shutdown() { allnotesoff(); }
-void finishreset() {}
 void noteon(uint16_t channel, voicerecord* v, channelrecord*, int16_t note, uint16_t velocity, farptr) {
   if (!valid(channel) || !v) return;
   release(channel, v);
@@ -154,9 +154,6 @@ void frequency(uint16_t channel, voicerecord* v, uint16_t hz) {
   self.pendingfrequency[channel] = hz;
   noteon(channel, v, nullptr, 0, 127, {});
 }
-void updatevoice(uint16_t, voicerecord*, channelrecord*, farptr) {}
-void endoftick(voicerecord*) {}
-void datablock(uint16_t, const uint8_t*) {}
 
 // The four bytes are an MT-32 address and value: sent as Roland "data set".
 void midimessage(uint16_t length, const uint8_t* message) {
@@ -191,8 +188,10 @@ void patchlibrary(farptr library) {
 
 }  // namespace
 
-const sounddriver mididriver = {"mt15", initialise, shutdown, finishreset, noteon, noteoff, voiceoff,
-                                volume, controller, reset, pitchbend, silence, takeinstrument, frequency,
-                                updatevoice, endoftick, datablock, midimessage, patchlibrary};
+// The synthesizer makes the envelopes: nothing to do at an update.
+const sounddriver mididriver = {
+    "mt15",  initialise,     shutdown,   ignored::plain,       noteon,           noteoff,  voiceoff,
+    volume,  controller,     reset,      pitchbend,            silence,          takeinstrument,
+    frequency, ignored::voicechannel, ignored::records, ignored::bytes, midimessage, patchlibrary};
 
 }  // namespace pc::sound

@@ -7,6 +7,7 @@
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/sound/drivers.h"
+#include "platform/sound/ignored.h"
 #include "platform/sound/voicemath.h"
 
 namespace pc::sound {
@@ -64,7 +65,6 @@ void quiet() {
   setgate(false);
 }
 void shutdown() { quiet(); }
-void finishreset() {}
 void noteon(uint16_t voice, voicerecord* v, channelrecord* c, int16_t note, uint16_t velocity, farptr) {
   if (voice != 0 || !v) return;
   self.frequencymode = self.pendingfrequency != 0;
@@ -75,18 +75,13 @@ void noteon(uint16_t voice, voicerecord* v, channelrecord* c, int16_t note, uint
   self.sounding = true;
   sound(*v, c);
 }
-void noteoff(uint16_t, voicerecord*) {}  // the envelope's release still sounds
 void voiceoff(uint16_t voice, voicerecord*) {
   if (voice == 0) quiet();
 }
-void volume(uint16_t, voicerecord*, uint16_t) {}  // the next update takes it
-void controller(uint16_t, voicerecord*, uint16_t, uint16_t) {}
 void reset() { quiet(); }
-void pitchbend(channelrecord*, int16_t, uint16_t) {}
 void silence(uint16_t voice) {
   if (voice == 0) quiet();
 }
-void takeinstrument(uint16_t, voicerecord*, channelrecord*, farptr) {}
 void frequency(uint16_t voice, voicerecord* v, uint16_t hz) {
   if (voice != 0 || !v) return;
   if (self.sounding && self.frequencymode) self.frequency = hz;
@@ -95,15 +90,15 @@ void frequency(uint16_t voice, voicerecord* v, uint16_t hz) {
 void updatevoice(uint16_t voice, voicerecord* v, channelrecord* c, farptr) {
   if (voice == 0 && v && v->state != voicefree) sound(*v, c);
 }
-void endoftick(voicerecord*) {}
-void datablock(uint16_t, const uint8_t*) {}
-void midimessage(uint16_t, const uint8_t*) {}
-void patchlibrary(farptr) {}
 
 }  // namespace
 
-const sounddriver speakerdriver = {"pc15", initialise, shutdown, finishreset, noteon, noteoff, voiceoff,
-                                   volume, controller, reset, pitchbend, silence, takeinstrument, frequency,
-                                   updatevoice, endoftick, datablock, midimessage, patchlibrary};
+// The envelope's release sounds on after a note's end (no entry 12); volumes
+// and bends are read from the records at every update.
+const sounddriver speakerdriver = {
+    "pc15",        initialise,         shutdown,        ignored::plain,   noteon,          ignored::voice,
+    voiceoff,      ignored::voiceword, ignored::voicewords, reset,        ignored::bend,   silence,
+    ignored::voicechannel, frequency, updatevoice,     ignored::records, ignored::bytes,  ignored::bytes,
+    ignored::far};
 
 }  // namespace pc::sound

@@ -7,6 +7,7 @@
 //   jukebox DRIVER song FILE BANK KEY [SECONDS]
 //   jukebox DRIVER sfx FILE BANK KEY [SECONDS]
 //   jukebox DRIVER tone BANK HERTZ... (a second each, like an engine)
+//   jukebox DRIVER replay NAME (the replay's engines, heard from the chase camera)
 // Run it in the game folder; DRIVER is pc15, ad15 or mt15.
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include "engine/timer.h"
 #include "engine/voices.h"
 #include "platform/machine.h"
+#include "race/enginesounds.h"
+#include "tests/race-sim/harness.h"
 
 namespace sound = engine::sound;
 
@@ -31,9 +34,41 @@ int usage() {
   return 2;
 }
 
+// The replay simulated as the race loop does, on the timer: the race
+// timer's sound feed and the engine sounds' glide run on every interrupt.
+int replay(const char* driver, const char* name) {
+  const std::string refused = raceharness::prepare(name);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "jukebox: %s\n", refused.c_str());
+    return 1;
+  }
+  engine::timer::inittimer();
+  if (sound::loadsounddriver(driver, 0, 0) != 0) return 1;
+  namespace es = race::enginesounds;
+  const pc::farptr bank = sound::loadvoices("eng1"), effects = sound::loadsfx("eng");
+  es::initenginesounds();
+  es::clearsoundstate();
+  es::setcarhandle(0, es::InitEngine(es::carengine(), bank, effects));
+  if (frontend::gamesetup::currentsetup().opponent != 0)
+    es::setcarhandle(1, es::InitEngine(es::carengine(), bank, effects));
+  es::setlistener(1, 0, 0);
+  race::racetimer::startracetimer();
+  while (race::racetimer::flags().raceover == race::racetimer::running) {
+    while (race::simulation::state().stats.tick < race::racetimer::flags().inputposition)
+      race::simulation::simulatetick();
+    pc::idle();
+  }
+  race::racetimer::stopracetimer();
+  es::freeenginesounds();
+  sound::unloadsounddriver();
+  engine::timer::restoretimer();
+  return 0;
+}
+
 int play(int argc, char** argv) {
   if (argc < 4) return usage();
   const std::string kind = argv[2];
+  if (kind == "replay") return replay(argv[1], argv[3]);
   engine::memory::initmemory();
   engine::timer::inittimer();
   if (sound::loadsounddriver(argv[1], 0, 0) != 0) {
