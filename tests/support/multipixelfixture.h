@@ -1,0 +1,187 @@
+// For the tests of the builds of several pixels a byte (CGA, Tandy): a fresh
+// machine with the memory manager and the build's driver started, a
+// per-pixel model of its format that finds rows by the format's own rules
+// (the screen's banks, a window's rows after its header) rather than by the
+// driver's row tables, shapes and windows in emulated memory with guard
+// bytes around them, and a game folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drivers/mcga/driver.h"
+#include "drivers/mcga/shared.h"
+#include "engine/memory.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "tests/engine-core/fixture.h"
+
+namespace multipixeltest {
+
+using bytes = std::vector<uint8_t>;
+using pc::farptr;
+
+// Pixel values of a window, row by row.
+struct image {
+  int width = 0, height = 0;
+  bytes pixels;
+  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  friend bool operator==(const image&, const image&) = default;
+};
+
+// The pixels where two images differ, as "x,y got/want" (at most 12).
+inline std::string differences(const image& got, const image& want) {
+  std::string text;
+  int shown = 0;
+  for (int y = 0; y < got.height && shown < 12; ++y)
+    for (int x = 0; x < got.width && shown < 12; ++x)
+      if (got.at(x, y) != want.at(x, y)) {
+        text += std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(got.at(x, y)) + "/" +
+                std::to_string(want.at(x, y)) + "  ";
+        ++shown;
+      }
+  return text;
+}
+
+inline driver::window descriptor(farptr w) {
+  driver::window d;
+  pc::read(w, &d, sizeof d);
+  return d;
+}
+
+class drawing : public ::testing::Test {
+ protected:
+  drawing(void (*select)(), uint16_t banks) : banks(banks) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vortagXXXXXX").string();
+    folder = ::mkdtemp(pattern.data());
+    pc::machineoptions options;
+    options.mirrortext = false;
+    options.gamedir = folder;
+    machine = std::make_unique<pc::scopedmachine>(options);
+    coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
+    engine::memory::initmemory();
+    select();
+    driver::current->initvideo();
+    pixels = driver::current->startup.pixelsperbyte;
+    bits = static_cast<uint16_t>(8 / pixels);
+  }
+  ~drawing() override {
+    driver::current = nullptr;
+    machine.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  // A file of the game folder.
+  void put(const std::string& name, const bytes& contents) const {
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+  }
+
+  const driver::window& now() const { return driver::current->currentwindow(); }
+  bool onscreen() const { return now().segment == 0xB800; }
+  int rows() const { return onscreen() ? 200 : pc::peek16(farptr(now().segment, 2)); }
+
+  // Where row y of the current window starts, by the format's rules.
+  uint16_t rowstart(int y) const {
+    if (onscreen()) return static_cast<uint16_t>((y % banks) * 0x2000 + (y / banks) * (320 / pixels));
+    return static_cast<uint16_t>(16 + y * now().bytesperrow);
+  }
+  int shiftof(int x) const { return 8 - bits * (x % pixels + 1); }
+  uint8_t pixel(int x, int y) const {
+    uint8_t b = pc::peek8(farptr(now().segment, static_cast<uint16_t>(rowstart(y) + x / pixels)));
+    return static_cast<uint8_t>((b >> shiftof(x)) & ((1 << bits) - 1));
+  }
+  void setpixel(int x, int y, uint8_t v) {
+    farptr at(now().segment, static_cast<uint16_t>(rowstart(y) + x / pixels));
+    uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shiftof(x));
+    pc::poke8(at, static_cast<uint8_t>((pc::peek8(at) & ~mask) | ((v << shiftof(x)) & mask)));
+  }
+  int width() const { return now().bytesperrow * pixels; }
+
+  image capture() const {
+    image img{width(), rows(), bytes(static_cast<size_t>(width()) * rows())};
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) img.at(x, y) = pixel(x, y);
+    return img;
+  }
+  // Every pixel of the current window a value from its place, so that no
+  // test colour repeats it over a row.
+  void scribble() {
+    for (int y = 0; y < rows(); ++y)
+      for (int x = 0; x < width(); ++x) setpixel(x, y, static_cast<uint8_t>(x * 3 + y * 7 + x / 5));
+  }
+
+  // The value of a colour word's pixel at (x, y) when an area is filled: the
+  // high byte on even rows, the low byte on odd rows.
+  uint8_t areapixel(uint16_t colour, int x, int y) const {
+    uint8_t b = static_cast<uint8_t>((y & 1) ? colour : colour >> 8);
+    return static_cast<uint8_t>((b >> shiftof(x)) & ((1 << bits) - 1));
+  }
+  // Bytes of the format from pixel values, rows of `columns` pixels.
+  bytes packed(const bytes& values, int columns) const {
+    int rowbytes = columns / pixels;
+    bytes b(values.size() / pixels, 0);
+    for (size_t i = 0; i < values.size(); ++i) {
+      int x = static_cast<int>(i % columns), y = static_cast<int>(i / columns);
+      b[static_cast<size_t>(y * rowbytes + x / pixels)] |= static_cast<uint8_t>((values[i] & ((1 << bits) - 1)) << shiftof(x));
+    }
+    return b;
+  }
+
+  // A shape in a block of its own, guard bytes after it.
+  farptr makeshape(uint16_t w, uint16_t h, const bytes& data, int16_t hotx = 0, int16_t hoty = 0, int16_t posx = 0,
+                   int16_t posy = 0) {
+    uint32_t n = static_cast<uint32_t>(w) * h;
+    farptr block = engine::memory::reservebytes("TESTSHAPE", driver::shapeheader + n + guardsize);
+    driver::shape s{w, h, hotx, hoty, posx, posy, {}};
+    pc::write(block, &s, sizeof s);
+    if (n) pc::write(block + driver::shapeheader, data.data(), n);
+    guard(pc::huge(block, static_cast<int32_t>(driver::shapeheader + n)));
+    return block;
+  }
+  // A window of w by h pixels made current and scribbled, guard bytes over
+  // the rest of its block.
+  farptr makewindow(uint16_t w, uint16_t h) {
+    farptr win = driver::current->windowdef(w, h, 15);
+    driver::window d = descriptor(win);
+    uint32_t used = driver::shapeheader + static_cast<uint32_t>(d.bytesperrow) * h;
+    uint32_t room = engine::memory::blockbytes(farptr(d.segment, 0)) - used;
+    pc::fill(pc::huge(farptr(d.segment, 0), static_cast<int32_t>(used)), guardbyte, room);
+    guards.push_back({pc::huge(farptr(d.segment, 0), static_cast<int32_t>(used)), room});
+    driver::current->setwindow(win);
+    scribble();
+    return win;
+  }
+  void guard(farptr p) {
+    pc::fill(p, guardbyte, guardsize);
+    guards.push_back({p, guardsize});
+  }
+  void expectguards() const {
+    for (const auto& g : guards)
+      for (uint32_t i = 0; i < g.size; ++i)
+        ASSERT_EQ(pc::peek8(pc::huge(g.at, static_cast<int32_t>(i))), guardbyte)
+            << "guard byte " << i << " at " << std::hex << g.at.seg << ":" << g.at.off;
+  }
+
+  static constexpr uint8_t guardbyte = 0xA5;
+  static constexpr uint32_t guardsize = 16;
+  struct guarded {
+    farptr at;
+    uint32_t size;
+  };
+  std::vector<guarded> guards;
+  std::filesystem::path folder;
+  std::unique_ptr<pc::scopedmachine> machine;
+  uint16_t banks, pixels = 1, bits = 8;
+};
+
+}  // namespace multipixeltest
