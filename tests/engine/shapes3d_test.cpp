@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/machine.h"
 #include "tests/engine-core/fixture.h"
 #include "tests/support/shape3ditem.h"
+#include "tests/support/storedpack.h"
 
 namespace {
 
@@ -150,21 +150,9 @@ TEST_F(Shapes3d, AMissingOrBadShapeEndsTheProgram) {
   EXPECT_FATAL(s3::loadshape3d(block, "bad", "game1", r), "game1 - bad  BAD 3D SHAPE");
 }
 
-// A packed file of one run-length pass without runs: its head, the input
-// length, one escape byte that the data never holds, the data.
-bytes3d stored(const bytes3d& data) {
-  uint8_t escape = 0;
-  while (std::find(data.begin(), data.end(), escape) != data.end()) ++escape;
-  const uint32_t n = static_cast<uint32_t>(data.size());
-  bytes3d b{1, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-            static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), 0, 0, 0x81, escape};
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
 TEST_F(Shapes3d, ThePackedFileComesFirst) {
   writefile("both.3sh", shapefile({{"plai", triangle().encode()}}));
-  writefile("both.p3s", stored(shapefile({{"pack", triangle().encode()}})));
+  writefile("both.p3s", testsupport::storedpack(shapefile({{"pack", triangle().encode()}})));
   writefile("only.3sh", shapefile({{"plai", triangle().encode()}}));
   EXPECT_TRUE(s3::hasshape3d(s3::open3dshapes("both"), "pack"));
   EXPECT_TRUE(s3::hasshape3d(s3::open3dshapes("only"), "plai"));
