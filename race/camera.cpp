@@ -5,6 +5,7 @@
 
 #include "engine/fixmath.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/cardata.h"
 #include "race/ground.h"
 #include "race/opponent.h"
@@ -25,10 +26,10 @@ constexpr int16_t aimabove = 50;   // the camera looks this far above the car's 
 constexpr int16_t tvraise = 90;
 constexpr int16_t eyebelow = 6;    // the cockpit's eye sits this far below the eye height
 
-struct drawingstate {
+struct camerastate {
   orbitsettings orbit;
 };
-drawingstate drawing;
+pc::modulestate<camerastate> self;
 
 constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 
@@ -68,7 +69,7 @@ fm::vector3 tvpoint(const simstate& sim, int which) {
   const int count = std::min<int>(trackpath::summary().checkpointcount, trackpath::maxcheckpoints);
   if (count <= 0) return sim.viewpoints[which];
   const pc::farptr p = trackpath::tables().checkpoints + 6 * std::min<int>(sim.tvcheckpoint[which], count - 1);
-  return {s16(pc::peek16(p)), s16(pc::peek16(p + 2) + drawing.orbit.tvheight + tvraise), s16(pc::peek16(p + 4))};
+  return {s16(pc::peek16(p)), s16(pc::peek16(p + 2) + self.orbit.tvheight + tvraise), s16(pc::peek16(p + 4))};
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ void updatecamera() {
   }
 }
 
-orbitsettings& orbit() { return drawing.orbit; }
+orbitsettings& orbit() { return self.orbit; }
 
 eyeview viewof(uint8_t view, int which) {
   const simstate& sim = simulation::state();
@@ -139,7 +140,7 @@ eyeview viewof(uint8_t view, int which) {
     } else if (view == 2) {
       const fm::vector3 f = turned({0, 0, 16384}, carmatrix);
       const fm::angle e = fm::polarangle(f.x, f.z);
-      const orbitsettings& o = drawing.orbit;
+      const orbitsettings& o = self.orbit;
       v.eye = offset(p, turned({0, 0, o.distance}, pipeline::makematrix(0, s16(-o.pitch), s16(e - o.yaw), 0)));
     } else {
       v.eye = tvpoint(sim, which);

@@ -4,12 +4,13 @@
 
 #include "drivers/mcga/driver.h"
 #include "engine/fixmath.h"
+#include "platform/modulestate.h"
 #include "race/viewsettings.h"
 
 namespace race::dirtyrects {
 namespace {
 
-struct rectstate {
+struct dirtyrectsstate {
   screenrect sets[2][slotcount];
   screenrect working[slotcount];
   uint8_t flags[slotcount] = {};
@@ -18,7 +19,7 @@ struct rectstate {
   int16_t heading = 0;       // of the frame being drawn
   int16_t shownheading = 0;  // of the last frame shown
 };
-rectstate self;
+pc::modulestate<dirtyrectsstate> self;
 
 constexpr uint8_t fromthis = 1, fromprevious = 2, fromboth = 3;
 

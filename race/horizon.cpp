@@ -8,6 +8,7 @@
 #include "engine/polygon.h"
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
+#include "platform/modulestate.h"
 #include "race/viewsettings.h"
 
 namespace race::horizon {
@@ -24,7 +25,7 @@ constexpr int16_t steepextent = 16000;
 constexpr int16_t slightrows = 96;
 constexpr int maxstrips = 32;
 
-struct scenerystate {
+struct horizonstate {
   pc::farptr file;
   pc::farptr pictures[4];
   int16_t heights[4] = {};
@@ -34,7 +35,7 @@ struct scenerystate {
   int16_t pageheading[2] = {};
   int16_t lastheading = 0;  // of the frame before, whichever page it went to
 };
-scenerystate self;
+pc::modulestate<horizonstate> self;
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 bool coarsest() { return viewsettings::current().detail >= viewsettings::coarsestdetail; }

@@ -6,6 +6,7 @@
 #include "engine/polygon.h"
 #include "engine/resources.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/horizon.h"
 #include "race/simulation.h"
 #include "race/viewsettings.h"
@@ -22,7 +23,7 @@ struct messagestate {
   pc::farptr arrows[2];
   pc::farptr font;
 };
-messagestate self;
+pc::modulestate<messagestate> self;
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 

@@ -6,6 +6,7 @@
 
 #include "engine/divide.h"
 #include "engine/memory.h"
+#include "platform/modulestate.h"
 #include "race/polylist.h"
 
 namespace race::pipeline {
@@ -40,7 +41,7 @@ struct pipelinestate {
   vertexcache cache;
   uint32_t generation = 0;
 };
-pipelinestate self;
+pc::modulestate<pipelinestate> self;
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 int32_t magnitude(int16_t v) { return std::abs(int32_t{v}); }

@@ -7,6 +7,7 @@
 #include "engine/memory.h"
 #include "engine/polygon.h"
 #include "engine/primitives.h"
+#include "platform/modulestate.h"
 
 namespace race::polylist {
 namespace {
@@ -17,7 +18,7 @@ constexpr int16_t head = maxentries;
 constexpr int16_t endoflist = -1;
 constexpr uint32_t recordhead = 6;  // depth, material, point count, kind, spare
 
-struct liststate {
+struct polyliststate {
   pc::farptr block;
   const uint16_t* colour = nullptr;
   const uint16_t* second = nullptr;
@@ -33,7 +34,7 @@ struct liststate {
   int16_t cursor = head;
   int16_t objectstart = head;
 };
-liststate self;
+pc::modulestate<polyliststate> self;
 
 uint8_t* blockbytes() { return pc::at(self.block, pipeline::polyblockbytes); }
 

@@ -6,6 +6,7 @@
 #include "engine/fixmath.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
+#include "platform/modulestate.h"
 
 namespace race::raceshapes {
 
@@ -35,12 +36,12 @@ struct carfile {
   wheeldata wheels;
 };
 
-struct shapesstate {
+struct raceshapesstate {
   farptr game1, game2;
   shape3drecord track[piecetable::trackshapecount];
   carfile cars[2];
 };
-shapesstate self;
+pc::modulestate<raceshapesstate> self;
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 

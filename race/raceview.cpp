@@ -5,6 +5,7 @@
 #include "drivers/mcga/driver.h"
 #include "engine/fixmath.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/camera.h"
 #include "race/cardata.h"
 #include "race/ground.h"
@@ -74,11 +75,12 @@ struct frame {
   int count = 0;
 };
 
-struct viewstate {
+struct raceviewstate {
   pc::farptr explosions[3];
   int16_t heading = 0;
+  frame drawing;  // the frame being drawn
 };
-viewstate self;
+pc::modulestate<raceviewstate> self;
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 
@@ -434,7 +436,7 @@ void setexplosions(const pc::farptr frames[3]) {
 int16_t cameraheading() { return self.heading; }
 
 void drawraceview(int page, const screenrect& view) {
-  static frame f;
+  frame& f = self.drawing;
   const viewsettings::settings& s = viewsettings::current();
   f = {};
   f.page = page;

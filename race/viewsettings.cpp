@@ -1,12 +1,14 @@
 #include "race/viewsettings.h"
 
+#include "platform/modulestate.h"
+
 namespace race::viewsettings {
 namespace {
 
-struct viewstate {
+struct viewsettingsstate {
   settings shown;
 };
-viewstate self;
+pc::modulestate<viewsettingsstate> self;
 
 }  // namespace
 

@@ -21,7 +21,7 @@ namespace {
 
 std::filesystem::path gamefolder() {
   const char* env = std::getenv("VORTAG_GAMEDIR");
-  return env ? env : VORTAG_SAMPLE_GAMEDIR;
+  return env ? env : VORTAG_GAMEDIR;
 }
 
 // The sample track with the most cells in use.
@@ -66,7 +66,6 @@ void RaceViewFrame(benchmark::State& state) {
   racedrawing::preparescreen();
   racedrawing::loaddrawing();
   racedrawing::fullscreenview();
-  race::viewsettings::current() = {};
   race::viewsettings::current().cameraview = race::viewsettings::chase;
   // The chase camera where it trails the car in the race: 450 behind, 270 up.
   race::simstate& sim = race::simulation::state();
@@ -89,9 +88,6 @@ void RaceViewFrame(benchmark::State& state) {
   state.counters["memset ns"] = memset;
   state.counters["frame/memset"] = frame / memset;  // how many memsets of the frame one frame costs
   state.SetLabel(track + ", target 10000 frames/s");
-  race::raceshapes::freetrackshapes();
-  race::raceshapes::freecarshapes();
-  race::horizon::freescenery();
 }
 BENCHMARK(RaceViewFrame)->Unit(benchmark::kMicrosecond);
 

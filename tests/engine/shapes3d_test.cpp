@@ -12,7 +12,7 @@
 
 #include "engine/memory.h"
 #include "platform/machine.h"
-#include "tests/engine-core/fixture.h"
+#include "tests/support/fatalerror.h"
 #include "tests/support/shape3ditem.h"
 #include "tests/support/storedpack.h"
 

@@ -16,7 +16,7 @@
 #include "race/pipeline.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
-#include "tests/race-sim/racesetup.h"
+#include "tests/support/racesetup.h"
 
 namespace {
 
@@ -33,7 +33,6 @@ class CameraView : public ::testing::Test {
     car.yaw = car.pitch = car.roll = 0;
     race::car(race::playercar).eyeheight = 40;
   }
-  ~CameraView() override { cam::orbit() = {}; }
   racesim::racesetup race;
 };
 

@@ -5,7 +5,7 @@
 #include "race/dirtyrects.h"
 
 #include "race/viewsettings.h"
-#include "tests/race/fixture.h"
+#include "tests/race/screenfixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "race/pipeline.h"
 #include "race/viewsettings.h"
-#include "tests/race/fixture.h"
+#include "tests/race/screenfixture.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ class Horizon : public racetest::Screen {
       std::filesystem::copy_file(std::filesystem::path(std::getenv("VORTAG_GAMEDIR")) / name, folder().gamedir / name,
                                  std::filesystem::copy_options::overwrite_existing);
     hz::loadscenery(4, 4);
-  }
-  ~Horizon() override {
-    hz::freescenery();
-    race::viewsettings::current() = {};
   }
   static fm::matrix3 rollpitch(int16_t roll, int16_t pitch) { return race::pipeline::makematrix(roll, pitch, 0, 1); }
   int16_t draw(int16_t roll, int16_t pitch, int16_t heading, int16_t up = 1) {

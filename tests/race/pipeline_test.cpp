@@ -3,7 +3,7 @@
 // sets, followers, face masks and the drawing of each kind of primitive.
 #include "race/pipeline.h"
 
-#include "tests/race/fixture.h"
+#include "tests/race/screenfixture.h"
 #include "tests/support/shape3ditem.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/fixmath.h"
 #include "engine/memory.h"
 #include "platform/machine.h"
-#include "tests/engine-core/fixture.h"
+#include "tests/support/fatalerror.h"
 
 namespace {
 

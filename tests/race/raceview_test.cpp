@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "race/dirtyrects.h"
+#include "tests/race/harness.h"
 #include "tests/support/racedrawing.h"
 
 namespace {
@@ -30,7 +31,7 @@ class RaceView : public ::testing::Test {
     options.gamedir = std::getenv("VORTAG_GAMEDIR");
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
-    ASSERT_EQ(raceharness::prepare("default"), "");
+    ASSERT_EQ(racedrawing::preparereplay("default"), "");
     racedrawing::preparescreen();
     racedrawing::loaddrawing();
     racedrawing::fullscreenview();
@@ -38,13 +39,7 @@ class RaceView : public ::testing::Test {
     page = driver::current->windowdef(320, 200, 15);
     race::dirtyrects::setoffscreenpage(page);
   }
-  void TearDown() override {
-    race::viewsettings::current() = {};
-    race::raceshapes::freetrackshapes();
-    race::raceshapes::freecarshapes();
-    race::horizon::freescenery();
-    machine.reset();
-  }
+  void TearDown() override { machine.reset(); }
 
   void runto(uint16_t t) {
     while (race::simulation::state().stats.tick < t) race::simulation::simulatetick();

@@ -22,7 +22,7 @@
 #include "engine/memory.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "tests/engine-core/fixture.h"
+#include "tests/support/fatalerror.h"
 
 namespace multipixeltest {
 

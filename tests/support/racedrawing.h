@@ -20,7 +20,15 @@
 #include "race/raceshapes.h"
 #include "race/raceview.h"
 #include "race/viewsettings.h"
-#include "tests/race-sim/harness.h"
+#include "frontend/gamesetup.h"
+#include "frontend/trakdata.h"
+#include "race/cardata.h"
+#include "race/ground.h"
+#include "race/racetimer.h"
+#include "race/replayrace.h"
+#include "race/simulation.h"
+#include "race/tables.h"
+#include "race/trackpath.h"
 
 namespace racedrawing {
 
@@ -36,23 +44,22 @@ inline std::string preparetrack(const char* track, uint8_t opponent = 0) {
   setup.opponentpaint = 1;
   setup.tickrate = 20;
   setup.playergearbox = setup.opponentgearbox = frontend::gamesetup::automatic;
-  engine::memory::initmemory();
-  using frontend::startup::trakdatablock;
-  const pc::farptr trakdata = testsupport::reservecleared("trakdata", frontend::startup::trakdatabytes);
-  race::racetimer::setinputlog(trakdata + static_cast<int32_t>(offsetof(trakdatablock, inputlog)));
-  const pc::farptr tiles = trakdata + static_cast<int32_t>(offsetof(trakdatablock, tiles));
-  race::ground::settrack(tiles);
+  race::replayrace::reserveblocks();
+  const pc::farptr tiles = race::tables::table(offsetof(frontend::trakdata::layout, tiles));
   if (!frontend::gamesetup::readtrack((std::string(track) + ".trk").c_str(), tiles, false))
     return std::string("no track ") + track;
-  testsupport::reservepathtables();
-  race::setdragtables(testsupport::reservecleared("drag0", 128), testsupport::reservecleared("drag1", 128));
-  race::simulation::setsnapshotblock(testsupport::reservecleared("cvx", race::simulation::snapshotblockbytes));
   if (uint16_t error = race::trackpath::buildtrackpath()) return "TRACK PATH ERROR " + std::to_string(error);
   race::ground::loadsurfaces(engine::texts::openresource("game"));
   race::loadcarsim(engine::texts::openresource("carcoun"), race::playercar);
   if (opponent) race::loadcarsim(engine::texts::openresource("carbull"), race::opponentcar);
   race::simulation::resetrace(race::simulation::placecars);
   return "";
+}
+
+// A replay of the game folder with what its race needs: "" or what went wrong.
+inline std::string preparereplay(const char* name) {
+  race::replayrace::reserveblocks();
+  return race::replayrace::prepare(nullptr, name);
 }
 
 // The screen with the game's palette, and the 3D pipeline.
