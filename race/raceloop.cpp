@@ -153,6 +153,14 @@ void startby(rt::raceflags& f) {
   }
 }
 
+// The race is over at this tick: what the timer recorded while the drawing
+// kept the simulation behind is not part of it, so the recording does not
+// depend on how fast frames were drawn.
+void endrecording() {
+  flags().inputposition = sim().stats.tick;
+  gs::currentsetup().tickcount = sim().stats.tick;
+}
+
 bool analogsteering() { return engine::input::mousecontrol() || (engine::input::joystickenabled() & 1); }
 
 // Step 1: every recorded tick simulated; between two ticks the time limit
@@ -162,7 +170,9 @@ void catchup() {
   for (;;) {
     while (sim().stats.tick < f.inputposition) {
       if (f.racestate == rt::driving && analogsteering()) rt::steertobits();
+      const bool over = f.raceover != rt::running;
       simulation::simulatetick();
+      if (!over && f.raceover != rt::running && f.racestate == rt::driving) endrecording();
     }
     if (!f.logshiftpending && !f.timelimitpending) return;
     rt::applytimerevents();
@@ -330,7 +340,9 @@ void race() {
     view().detail = engine::performance::settings().detail;
     catchup();
     const bool running = f.racestate == rt::driving && f.raceover == rt::running;
-    if (running && sim().clock) {
+    // A full log stops the timer's recording until its question is answered,
+    // so that question may not wait for a new tick.
+    if (running && sim().clock && !f.logfullpending) {
       if (sim().stats.tick == self.lastdrawn) {
         pc::idle();
         continue;

@@ -172,8 +172,11 @@ uint8_t drive() {
 std::string outcome() {
   const race::simstate& s = race::simulation::state();
   const uint32_t ticks = uint32_t{s.stats.tick} + rt::flags().droppedticks;
-  return std::string("the player ") + eventname(s.player.eventstate) + " at " + engine::formats::formattime(ticks, true) +
-         " (" + std::to_string(ticks) + " ticks, " + std::to_string(rt::recordedlength()) + " recorded)";
+  std::string line = std::string("the player ") + eventname(s.player.eventstate) + " at " +
+                     engine::formats::formattime(ticks, true) + " (" + std::to_string(ticks) + " ticks, " +
+                     std::to_string(rt::recordedlength()) + " recorded)";
+  if (frontend::gamesetup::currentsetup().opponent) line += std::string(", the opponent ") + eventname(s.opponent.eventstate);
+  return line;
 }
 
 }  // namespace racestage
