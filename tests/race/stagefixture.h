@@ -49,7 +49,10 @@ inline std::vector<std::string> keysof(uint8_t b) {
 // second), written out in time order.
 class keyscript {
  public:
+  // "key K" becomes a press and a release 5 hundredths later, so that the
+  // script's clock moves only by its waits and every line keeps its time.
   keyscript& at(int time, const std::string& line) {
+    if (line.rfind("key ", 0) == 0) return at(time, "press " + line.substr(4)).at(time + 5, "release " + line.substr(4));
     lines.push_back({time, lines.size(), line});
     last = std::max(last, time);
     return *this;
