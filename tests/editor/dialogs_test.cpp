@@ -2,10 +2,12 @@
 // and name field, and the file list's order and folder moves.
 #include <gtest/gtest.h>
 
+#include "editor/dialogs.h"
 #include "editor/filebrowser.h"
 #include "editor/mainloop.h"
 #include "editor/paths.h"
 #include "editor/toolkit.h"
+#include "editor/trackfile.h"
 #include "tests/editor/fixture.h"
 
 namespace {
@@ -154,6 +156,39 @@ TEST_F(Dialogs, TheListScrollsNoFurtherThanItsEnd) {
   size_t count = filebrowser::filelist().size();
   while (gfx::seconds() < 0.5) filebrowser::pollfilelist();
   EXPECT_EQ(filebrowser::firstshown(), count - 17);
+}
+
+TEST_F(Dialogs, TheLoadDialogEndsOnlyByItsOwnButtons) {
+  trackmap::map().background = 2;
+  ASSERT_EQ(trackfile::writetrack(path("ring.trk")), "");
+  // The file's row in the list, below the parent folder and the drives.
+  filebrowser::buildfilelist("trk", 200, 104, 599, 415);
+  const std::vector<std::string>& list = filebrowser::filelist();
+  int entry = static_cast<int>(std::find(list.begin(), list.end(), "ring.trk") - list.begin());
+  std::string pickfile = "mouse 300 " + std::to_string(120 + 16 * entry) + "\nclick left\nwait 10\n";
+  // Load at x 512 to 592, Cancel at 416 to 496, both at y 424; the list's
+  // down button at x 575, y 383.
+  const std::string load = "wait 10\nmouse 550 440\nclick left\n";
+  struct row {
+    const char* what;
+    std::string script;
+    bool loaded;
+  } rows[] = {
+      {"a typed name", "type ring\n" + load, true},
+      {"a name from the list", pickfile + load, true},
+      {"the list scrolled first", "mouse 587 398\nclick left\nwait 10\ntype ring\n" + load, true},
+      {"Enter and Esc do nothing", "type ring\nkey Enter\nkey Esc\n" + load, true},
+      {"cancelled", "type ring\nwait 10\nmouse 450 440\nclick left\n", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    layer("wait 2\n" + r.script);
+    trackmap::newmap();
+    editor().trackname.clear();
+    dialogs::loaddialog();
+    EXPECT_EQ(trackmap::map().background, r.loaded ? 2 : 4);
+    EXPECT_EQ(editor().trackname, r.loaded ? "ring.trk" : "");
+  }
 }
 
 TEST_F(Dialogs, FolderMoves) {
