@@ -191,6 +191,60 @@ TEST_F(Dialogs, TheLoadDialogEndsOnlyByItsOwnButtons) {
   }
 }
 
+TEST_F(Dialogs, TheBackgroundChooserTakesALeftClickOnARowOnly) {
+  // Rows of 32 pixels every 40 from y 140, between x 320 and 479.
+  struct row {
+    const char* what;
+    const char* script;
+    uint8_t background;
+  } rows[] = {
+      {"the third row", "mouse 400 230\nclick left\n", 2},
+      {"between two rows, then the first", "mouse 400 175\nclick left\nwait 10\nmouse 330 141\nclick left\n", 0},
+      {"beside the rows, then a right click", "mouse 300 230\nclick left\nwait 10\nclick right\n", 7},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    layer(std::string("wait 2\n") + r.script);
+    trackmap::map().background = 7;
+    dialogs::choosebackground();
+    EXPECT_EQ(trackmap::map().background, r.background);
+  }
+}
+
+TEST_F(Dialogs, AKeyNeverConfirms) {
+  // The confirming button at x 288, the other at 432, both at y 270.
+  struct row {
+    const char* what;
+    void (*dialog)();
+    const char* script;
+    bool modified;
+    bool ended, cleared;
+  } rows[] = {
+      {"quit, unchanged", dialogs::quiteditor, "", false, true, false},
+      {"quit after a change, a key", dialogs::quiteditor, "key q\n", true, false, false},
+      {"quit after a change, Stay", dialogs::quiteditor, "mouse 460 285\nclick left\n", true, false, false},
+      {"quit after a change, Quit", dialogs::quiteditor, "mouse 320 285\nclick left\n", true, true, false},
+      {"new, Enter", dialogs::newtrack, "key Enter\n", true, false, false},
+      {"new, OK", dialogs::newtrack, "mouse 320 285\nclick left\n", true, false, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    layer(std::string("wait 2\n") + r.script);
+    trackmap::newmap();
+    tile(5, 5) = 4;
+    editor().modified = r.modified;
+    bool ended = false;
+    try {
+      r.dialog();
+    } catch (const gfx::programend& end) {
+      ended = end.code == 0;
+    }
+    EXPECT_EQ(ended, r.ended);
+    EXPECT_EQ(tile(5, 5), r.cleared ? 0 : 4);
+    if (!r.ended) EXPECT_EQ(editor().modified, r.modified && !r.cleared);
+  }
+}
+
 TEST_F(Dialogs, FolderMoves) {
   struct row {
     std::string from, entry, expected;
