@@ -147,6 +147,23 @@ TEST_F(Dialogs, TheFileListPutsFoldersThenDrivesThenFiles) {
   EXPECT_EQ(filebrowser::filelist(), expected);
 }
 
+TEST_F(Dialogs, AFolderOfMoreThanTheListHoldsShowsItsFirstNames) {
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%04d.trk", i);
+    editortest::writebytes(folder / name, {});
+  }
+  filebrowser::buildfilelist("trk", 200, 104, 599, 415);
+  const std::vector<std::string>& list = filebrowser::filelist();
+  ASSERT_EQ(list.size(), filebrowser::maxentries);
+  size_t first = static_cast<size_t>(std::find(list.begin(), list.end(), "T0000.trk") - list.begin());
+  for (size_t i = first; i < list.size(); ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%04zu.trk", i - first);
+    ASSERT_EQ(list[i], name);
+  }
+}
+
 TEST_F(Dialogs, TheListScrollsNoFurtherThanItsEnd) {
   for (int i = 0; i < 30; ++i) editortest::writebytes(folder / ("t" + std::to_string(100 + i) + ".trk"), {});
   std::string script;
