@@ -30,10 +30,6 @@ constexpr blitrules rules{true, false, mapped, storedrow, storedrowzoom, dissolv
 
 MULTIPIXEL_SHAPE_ENTRIES(rules)
 
-void ditherspans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour) {
-  multipixel::ditherspans(left, right, firstrow, rows, colour);
-}
-
 }  // namespace
 
 using namespace driver::shared;
@@ -70,9 +66,9 @@ const driver::entries table = {
     .orrectnc = nullptr,
     .copyrect = multipixel::copyrect,
     .solidspans = solidspans,
-    .ditherspans = ditherspans,
+    .ditherspans = multipixel::ditherspans,
     .stipplespans = stipplespans,
-    .setdither = setdither,
+    .setdither = multipixel::setdither,
     .setstipple = setstipple,
     .plotline = multipixel::plotline,
     .drawdisc = drawdisc,

@@ -142,6 +142,7 @@ struct constants {
   uint16_t planecount;
   uint8_t twopages;
   uint8_t fullredrawpages;
+  uint16_t sparememory = 0;  // paragraphs the arena leaves to DOS at its top (Tandy 400h)
 };
 
 // Colour tables of a build, read by the shared code. The four material tables

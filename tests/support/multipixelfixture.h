@@ -126,6 +126,15 @@ class drawing : public ::testing::Test {
     uint8_t b = static_cast<uint8_t>((y & 1) ? colour : colour >> 8);
     return static_cast<uint8_t>((b >> shiftof(x)) & ((1 << bits) - 1));
   }
+  // Pixel x of row y of a patterned span: its pattern bit, from the row's
+  // byte of the word (the low one on even rows) at the place of pixel x in
+  // the 8 pixels that the destination byte's offset gives.
+  bool patternbit(uint16_t pattern, int x, int y) const {
+    uint8_t row = static_cast<uint8_t>((y & 1) ? pattern >> 8 : pattern);
+    int offset = rowstart(y) + x / pixels;
+    return row & (0x80 >> ((offset % (8 / pixels)) * pixels + x % pixels));
+  }
+  uint8_t bytepixel(uint8_t b, int x) const { return static_cast<uint8_t>((b >> shiftof(x)) & ((1 << bits) - 1)); }
   // Bytes of the format from pixel values, rows of `columns` pixels.
   bytes packed(const bytes& values, int columns) const {
     int rowbytes = columns / pixels;
@@ -135,6 +144,41 @@ class drawing : public ::testing::Test {
       b[static_cast<size_t>(y * rowbytes + x / pixels)] |= static_cast<uint8_t>((values[i] & ((1 << bits) - 1)) << shiftof(x));
     }
     return b;
+  }
+
+  // The raw blits by mode, placing and clipping.
+  enum class placing { hot, xy, pos };
+  enum class combine { andmode, copymode, ormode };
+  static void rawblit(combine m, placing how, bool clip, farptr s, int16_t x, int16_t y) {
+    using entry = void (*)(farptr, int16_t, int16_t);
+    using posentry = void (*)(farptr);
+    const driver::entries& d = *driver::current;
+    const entry hot[3][2] = {{d.andshapehot, d.andshapecliphot}, {d.putshapehot, d.putshapecliphot}, {d.orshapehot, d.orshapecliphot}};
+    const entry xy[3][2] = {{d.andshapexy, d.andshapeclipxy}, {d.putshapexy, d.putshapeclipxy}, {d.orshapexy, d.orshapeclipxy}};
+    const posentry pos[3][2] = {{d.andshapepos, d.andshapeclippos}, {d.putshapepos, d.putshapeclippos}, {d.orshapepos, d.orshapeclippos}};
+    int i = static_cast<int>(m), c = clip ? 1 : 0;
+    if (how == placing::hot) hot[i][c](s, x, y);
+    else if (how == placing::xy) xy[i][c](s, x, y);
+    else pos[i][c](s);
+  }
+  // A raw blit as pixels: the shape's pixel values (`columns` a row) put at
+  // (X, Y), each combined with the pixel under it; a clipped one only where
+  // the pixel's byte column and row lie in the current clip rectangle, and
+  // (unless lonecarry) nothing when its whole bytes all lie left of it.
+  void rawmodel(image& want, const bytes& values, int columns, combine m, int X, int Y, bool clip, bool lonecarry) const {
+    const driver::window& c = now();
+    int column = X >> (pixels == 4 ? 2 : 1), rowsof = static_cast<int>(values.size()) / columns;
+    if (clip && !lonecarry && column + columns / pixels <= c.clipleftbyte) return;
+    for (int j = 0; j < rowsof; ++j)
+      for (int i = 0; i < columns; ++i) {
+        int x = X + i, y = Y + j, bytecolumn = x >> (pixels == 4 ? 2 : 1);
+        if (clip && (y < c.cliptop || y >= c.clipbottom || bytecolumn < c.clipleftbyte || bytecolumn >= c.cliprightbyte))
+          continue;
+        if (!clip && (x < 0 || x >= width() || y < 0 || y >= rows())) continue;
+        uint8_t v = values[static_cast<size_t>(j * columns + i)];
+        uint8_t& d = want.at(x, y);
+        d = m == combine::andmode ? static_cast<uint8_t>(d & v) : m == combine::ormode ? static_cast<uint8_t>(d | v) : v;
+      }
   }
 
   // A shape in a block of its own, guard bytes after it.

@@ -21,11 +21,8 @@ class Spans : public Cga {
   // Pixel x of row y of a span, as the model gives it, over `old`.
   uint8_t modelled(const spanmodel& m, int x, int y, uint8_t old) const {
     if (m.kind == filler::solid) return areapixel(m.colour, x, y);
-    uint8_t row = static_cast<uint8_t>((y & 1) ? m.pattern >> 8 : m.pattern);
-    int offset = rowstart(y) + x / 4;
-    bool bit = row & (0x80 >> ((offset & 1) * 4 + x % 4));
-    auto of = [&](uint8_t b) { return static_cast<uint8_t>((b >> shiftof(x)) & 3); };
-    if (m.kind == filler::dither) return bit ? of(m.second) : of(static_cast<uint8_t>(m.colour));
+    bool bit = patternbit(m.pattern, x, y);
+    if (m.kind == filler::dither) return bytepixel(bit ? m.second : static_cast<uint8_t>(m.colour), x);
     return bit ? areapixel(m.colour, x, y) : old;
   }
 
