@@ -3,10 +3,11 @@
 // mask and the graphics controller. read() and write() are the CPU's byte
 // accesses to A000:offset in the planar modes: a read loads the four latches,
 // a write goes through the write mode, set/reset, rotation, function and bit
-// mask. The rest of memory stays plain, so code that draws on the EGA screen
+// mask; store() is a run of writes of one value (a string store). The rest of memory stays plain, so code that draws on the EGA screen
 // calls these for every byte of display memory.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -48,28 +49,23 @@ struct egaadapter {
   }
 
   void write(uint16_t offset, uint8_t value) {
-    const uint8_t planes = sequencer[egaregister::mapmask] & 0x0F;
-    const uint8_t writemode = graphics[egaregister::mode] & 3;
-    if (writemode == 1) {  // the latches, stored as they are
+    std::array<uint8_t, 4> stored;
+    uint8_t planes = written(value, stored);
+    for (int p = 0; p < 4; ++p)
+      if (planes >> p & 1) plane[p][offset] = stored[p];
+  }
+
+  // count writes of the same value from offset on (a string store): no read
+  // comes between them, so the latches and with them every byte stay the same.
+  void store(uint16_t offset, uint32_t count, uint8_t value) {
+    std::array<uint8_t, 4> stored;
+    uint8_t planes = written(value, stored);
+    while (count > 0) {
+      uint32_t run = count < planebytes - offset ? count : planebytes - offset;
       for (int p = 0; p < 4; ++p)
-        if (planes >> p & 1) plane[p][offset] = latch[p];
-      return;
-    }
-    if (writemode == 3) return;  // there is no write mode 3 on the EGA
-    const uint8_t rotate = graphics[egaregister::datarotate] & 7;
-    const uint8_t function = graphics[egaregister::datarotate] >> 3 & 3;
-    const uint8_t mask = graphics[egaregister::bitmask];
-    const uint8_t rotated = static_cast<uint8_t>(value >> rotate | value << (8 - rotate));
-    for (int p = 0; p < 4; ++p) {
-      if (!(planes >> p & 1)) continue;
-      uint8_t v;
-      if (writemode == 2) v = (value >> p & 1) ? 0xFF : 0x00;
-      else if (graphics[egaregister::enablesetreset] >> p & 1) v = (graphics[egaregister::setreset] >> p & 1) ? 0xFF : 0x00;
-      else v = rotated;
-      if (function == 1) v &= latch[p];
-      else if (function == 2) v |= latch[p];
-      else if (function == 3) v ^= latch[p];
-      plane[p][offset] = static_cast<uint8_t>((v & mask) | (latch[p] & ~mask));
+        if (planes >> p & 1) std::fill_n(plane[p].begin() + offset, run, stored[p]);
+      count -= run;
+      offset = 0;
     }
   }
 
@@ -80,6 +76,33 @@ struct egaadapter {
     graphics.fill(0);
     sequencer[egaregister::mapmask] = 0x0F;
     graphics[egaregister::bitmask] = 0xFF;
+  }
+
+ private:
+  // What a CPU write of value stores in each plane, and the planes it reaches.
+  uint8_t written(uint8_t value, std::array<uint8_t, 4>& stored) const {
+    const uint8_t planes = sequencer[egaregister::mapmask] & 0x0F;
+    const uint8_t writemode = graphics[egaregister::mode] & 3;
+    if (writemode == 1) {  // the latches, stored as they are
+      stored = latch;
+      return planes;
+    }
+    if (writemode == 3) return 0;  // there is no write mode 3 on the EGA
+    const uint8_t rotate = graphics[egaregister::datarotate] & 7;
+    const uint8_t function = graphics[egaregister::datarotate] >> 3 & 3;
+    const uint8_t mask = graphics[egaregister::bitmask];
+    const uint8_t rotated = static_cast<uint8_t>(value >> rotate | value << (8 - rotate));
+    for (int p = 0; p < 4; ++p) {
+      uint8_t v;
+      if (writemode == 2) v = (value >> p & 1) ? 0xFF : 0x00;
+      else if (graphics[egaregister::enablesetreset] >> p & 1) v = (graphics[egaregister::setreset] >> p & 1) ? 0xFF : 0x00;
+      else v = rotated;
+      if (function == 1) v &= latch[p];
+      else if (function == 2) v |= latch[p];
+      else if (function == 3) v ^= latch[p];
+      stored[p] = static_cast<uint8_t>((v & mask) | (latch[p] & ~mask));
+    }
+    return planes;
   }
 };
 

@@ -1,11 +1,15 @@
 // Writes shape files from their sources in data/src/shapes: a bundle of
 // shapes (16-byte header, then one byte a pixel) and colour maps, in the
 // form the file's extension names: ".VSH" plain, ".XVS" packed in rows,
-// ".PVS" packed with each shape in its stored layout.
+// ".PVS" packed with each shape in its stored layout. "ega" lines add the
+// four-plane forms of the same pictures (".ESH" plain, ".PES" packed with
+// the blocks of laid-out shapes by columns, ".XES" packed in rows) and the
+// colour map that makes them.
 #include <map>
 #include <sstream>
 
 #include "datagen.h"
+#include "egashapes.h"
 #include "packer.h"
 #include "resources.h"
 
@@ -84,12 +88,39 @@ bytes readpalette(const std::filesystem::path& path) {
   return rgb;
 }
 
+// The four-plane form of a bundle's items: pictures converted, palettes
+// left out (the EGA build has none), colour maps as they are.
+void writeegaform(const context& c, const std::string& file, const std::vector<resources::item>& items,
+                  const std::map<std::string, picture>& drawn, const bytes& map) {
+  std::string extension = file.size() > 4 ? file.substr(file.size() - 4) : "";
+  if (extension != ".ESH" && extension != ".PES" && extension != ".XES")
+    fail(file + ": four-plane shape files are written as .ESH, .PES or .XES");
+  std::vector<resources::item> planar;
+  for (const auto& item : items) {
+    auto picture = drawn.find(item.key);
+    if (picture == drawn.end()) {
+      if (item.key == egashapes::mapkey) planar.push_back(item);
+      continue;
+    }
+    const auto& p = picture->second;
+    bool bycolumns = extension == ".PES" && p.layout != 0;
+    if (bycolumns && (p.width + 7) / 8 * p.height > 502 * 16)
+      fail(file + ": " + p.key + " is too large to be stored by columns");
+    planar.push_back({p.key, egashapes::convert(shapeitem(p, false), map, bycolumns)});
+  }
+  bytes bundle = resources::resourcedir(planar);
+  if (extension == ".ESH") writefile(c, file, bundle);
+  else writefile(c, file, packer::pack(bundle, {packer::pass::runlengthsequences}));
+}
+
 void writebundle(const context& c, const std::filesystem::path& path) {
   std::istringstream in(readtext(path));
   std::string file, line;
   std::map<char, uint8_t> legend;
   std::vector<resources::item> items;
   std::map<std::string, picture> drawn;
+  std::vector<std::string> egafiles;
+  bytes palette;
   int lineno = 0;
   auto where = [&] { return path.filename().string() + " line " + std::to_string(lineno); };
   while (std::getline(in, line)) {
@@ -104,7 +135,12 @@ void writebundle(const context& c, const std::filesystem::path& path) {
       std::string key, source;
       words >> key >> source;
       picture p{key, 768, 1, 0, 0, 0, readpalette(path.parent_path() / source)};
+      if (palette.empty()) palette = p.pixels;
       items.push_back({key, shapeitem(p, false)});
+    } else if (word == "ega") {
+      std::string form;
+      words >> form;
+      egafiles.push_back(form);
     } else if (word == "legend") {
       std::string ch, value;
       words >> ch >> value;
@@ -158,6 +194,12 @@ void writebundle(const context& c, const std::filesystem::path& path) {
     }
   }
   if (file.size() < 5) fail(path.filename().string() + ": no \"file\" line");
+  if (!egafiles.empty()) {
+    if (palette.empty()) fail(path.filename().string() + ": the four-plane forms need the palette");
+    bytes map = egashapes::colourmap(palette);
+    items.push_back({egashapes::mapkey, shapeitem({egashapes::mapkey, 256, 1, 0, 0, 0, map}, false)});
+    for (const std::string& form : egafiles) writeegaform(c, form, items, drawn, map);
+  }
   bytes bundle = resources::resourcedir(items);
   std::string extension = file.substr(file.size() - 4);
   if (extension == ".VSH") writefile(c, file, bundle);

@@ -6,28 +6,14 @@
 #include "engine/shapefiles.h"
 #include "platform/video.h"
 #include "tests/engine-files/fixture.h"
+#include "tests/support/storedpack.h"
 
 namespace mcgatest {
 namespace {
 
 namespace sf = engine::shapefiles;
 
-// A packed file of one run-length pass that stores the bytes as they are
-// (one escape, no sequence stage; bytes equal to the escape are escaped).
-bytes storedpack(const bytes& plain) {
-  const uint8_t escape = 0xF1;
-  bytes data;
-  for (uint8_t b : plain) {
-    if (b == escape) data.insert(data.end(), {escape, 1, escape});
-    else data.push_back(b);
-  }
-  uint32_t n = static_cast<uint32_t>(plain.size()), m = static_cast<uint32_t>(data.size());
-  bytes out = {1, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-               static_cast<uint8_t>(m), static_cast<uint8_t>(m >> 8), static_cast<uint8_t>(m >> 16),
-               static_cast<uint8_t>(m >> 24), 0x81, escape};
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
-}
+using testsupport::storedpack;
 
 class ShapeFiles : public filestest::GameFolder {
  protected:

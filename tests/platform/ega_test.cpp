@@ -78,6 +78,22 @@ TEST_F(egatest, WritesCombineDataSetResetAndLatchesByModeFunctionAndMasks) {
   }
 }
 
+TEST_F(egatest, AStringStoreIsItsWritesOneAfterAnother) {
+  // The latches stay as the last read left them, across the end of the planes too.
+  for (uint16_t offset : {uint16_t{0x10}, uint16_t{0xFFFC}}) {
+    put(0x100, loaded);
+    pc::ega().read(0x100);
+    graphics(pc::egaregister::datarotate, pc::egaregister::xorlatch);
+    graphics(pc::egaregister::bitmask, 0x3C);
+    mapmask(0x0D);
+    pc::ega().store(offset, 9, 0x96);
+    const planes expected = {0x1B, 0x00, 0x28, 0xBE};  // XOR under the mask, the latches outside it
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(at(static_cast<uint16_t>(offset + i)), expected) << offset << "+" << i;
+    EXPECT_EQ(at(static_cast<uint16_t>(offset + 9)), planes{});
+    for (int i = 0; i < 9; ++i) put(static_cast<uint16_t>(offset + i), {});
+  }
+}
+
 TEST_F(egatest, EveryReadLoadsTheLatchesAndReturnsTheSelectedPlane) {
   put(0x10, {0x11, 0x22, 0x33, 0x44});
   put(0x20, {0x55, 0x66, 0x77, 0x88});
