@@ -4,6 +4,7 @@
 
 #include "drivers/cga/cga.h"
 #include "drivers/cga/multipixel.h"
+#include "drivers/ega/ega.h"
 #include "drivers/mcga/colourtables.h"
 #include "drivers/mcga/shared.h"
 #include "drivers/tandy/tandy.h"
@@ -67,9 +68,6 @@ void stipplespans(const int16_t* left, const int16_t* right, int16_t firstrow, i
 void setstipple(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
                 uint16_t pattern) {
   multipixel::setstipple(left, right, firstrow, rows, colour, pattern, false);
-}
-void setfontcolours(uint16_t foreground, uint16_t background) {
-  driver::shared::setfontcoloursmasked(foreground, background, 0x0F);
 }
 
 }  // namespace
@@ -176,7 +174,7 @@ const driver::entries table = {
     .drawtextbox = multipixel::drawtextbox,
     .drawtextboxcur = multipixel::drawtextboxcur,
     .drawcharbox = multipixel::drawcharbox,
-    .setfontcolours = setfontcolours,
+    .setfontcolours = ega::setfontcolours,
     .settextpos = settextpos,
     .savefont = savefont,
     .restorefont = restorefont,

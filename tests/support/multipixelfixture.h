@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,7 +20,10 @@
 
 #include "drivers/mcga/driver.h"
 #include "drivers/mcga/shared.h"
+#include "engine/files.h"
 #include "engine/memory.h"
+#include "engine/resources.h"
+#include "engine/shapefiles.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "tests/engine-core/fixture.h"
@@ -60,12 +64,14 @@ inline driver::window descriptor(farptr w) {
 
 class drawing : public ::testing::Test {
  protected:
-  drawing(void (*select)(), uint16_t banks) : banks(banks) {
+  // samples: the game folder is the generated sample folder (VORTAG_GAMEDIR).
+  drawing(void (*select)(), uint16_t banks, bool samples = false) : banks(banks) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortagXXXXXX").string();
     folder = ::mkdtemp(pattern.data());
     pc::machineoptions options;
     options.mirrortext = false;
     options.gamedir = folder;
+    if (const char* dir = std::getenv("VORTAG_GAMEDIR"); samples && dir) options.gamedir = dir;
     machine = std::make_unique<pc::scopedmachine>(options);
     coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     engine::memory::initmemory();
@@ -214,6 +220,44 @@ class drawing : public ::testing::Test {
       for (uint32_t i = 0; i < g.size; ++i)
         ASSERT_EQ(pc::peek8(pc::huge(g.at, static_cast<int32_t>(i))), guardbyte)
             << "guard byte " << i << " at " << std::hex << g.at.seg << ":" << g.at.off;
+  }
+
+  // The main shape file of the sample folder in the build's own form must be
+  // what the build makes of its 256-colour form, and the pointer's windows
+  // hold its picture and a mask of 0 where it is drawn, all ones elsewhere.
+  void expectsampleshapes(const char* ownextension) {
+    farptr own = engine::shapefiles::loadshapefile("zrmain");
+    EXPECT_NE(engine::files::findfirstfile((std::string("zrmain") + ownextension).c_str()), nullptr);
+    farptr converted = engine::shapefiles::loadshapefile("zrmain.PVS");
+    for (const char* key : {"smou", "mmou", "flag"}) {
+      farptr a = engine::resources::locateshape(own, key), b = engine::resources::locateshape(converted, key);
+      uint32_t n = 12 + static_cast<uint32_t>(pc::peek16(a)) * pc::peek16(a + 2);
+      bytes mine(n), theirs(n);
+      pc::read(a, mine.data(), 12);
+      pc::read(a + 16, mine.data() + 12, n - 12);
+      pc::read(b, theirs.data(), 12);
+      pc::read(b + 16, theirs.data() + 12, n - 12);
+      EXPECT_EQ(mine, theirs) << key;
+    }
+  }
+  void expectpointerwindows() {
+    farptr windows[3];
+    driver::current->loadmousecursors(windows);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(descriptor(windows[i]).width, i < 2 ? 16 : 16 + pixels) << i;
+    EXPECT_TRUE(onscreen());
+    driver::current->setwindow(windows[0]);
+    image picture = capture();
+    driver::current->setwindow(windows[1]);
+    image mask = capture();
+    driver::current->drawvisible();
+    int covered = 0;
+    auto full = static_cast<uint8_t>((1 << bits) - 1);
+    for (size_t i = 0; i < mask.pixels.size(); ++i) {
+      EXPECT_TRUE(mask.pixels[i] == 0 || mask.pixels[i] == full) << i;
+      if (mask.pixels[i] == full) EXPECT_EQ(picture.pixels[i], 0) << i;
+      covered += mask.pixels[i] == 0;
+    }
+    EXPECT_GT(covered, 40);
   }
 
   static constexpr uint8_t guardbyte = 0xA5;
