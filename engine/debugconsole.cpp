@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/memory.h"
+#include "platform/modulestate.h"
 
 namespace engine::debugconsole {
 namespace {
@@ -13,12 +14,13 @@ constexpr uint16_t lastrow = 24;
 constexpr uint16_t tabbytes = 16;  // 8 columns
 constexpr uint16_t linebuffersize = 256;
 
-struct state {
+struct consolestate {
   uint16_t cursor = bottomrow;
   uint8_t scrolltop = 0;
   uint8_t attribute = 0x07;
   char line[linebuffersize] = {};
-} st;
+};
+pc::modulestate<consolestate> self;
 
 pc::farptr cell(uint16_t offset) { return pc::farptr(textsegment, offset); }
 
@@ -32,7 +34,7 @@ void put(char c, uint16_t& cursor) {
   if (ch >= 0x20) {
     if (cursor >= screenbytes) scrolltobottom(cursor);
     pc::poke8(cell(cursor), ch);
-    pc::poke8(cell(cursor + 1), st.attribute);
+    pc::poke8(cell(cursor + 1), self.attribute);
     cursor = static_cast<uint16_t>(cursor + 2);
   } else if (ch == '\n') {
     if (cursor > bottomrow) {
@@ -52,8 +54,8 @@ void put(char c, uint16_t& cursor) {
 
 // Formats into the line buffer (cut at its size) and writes it from cursor.
 uint16_t output(uint16_t cursor, const char* format, va_list arguments) {
-  std::vsnprintf(st.line, sizeof st.line, format, arguments);
-  for (const char* p = st.line; *p != '\0'; ++p) put(*p, cursor);
+  std::vsnprintf(self.line, sizeof self.line, format, arguments);
+  for (const char* p = self.line; *p != '\0'; ++p) put(*p, cursor);
   return cursor;
 }
 
@@ -62,7 +64,7 @@ uint16_t output(uint16_t cursor, const char* format, va_list arguments) {
 void debugprintf(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  st.cursor = output(st.cursor, format, arguments);
+  self.cursor = output(self.cursor, format, arguments);
   va_end(arguments);
 }
 
@@ -73,17 +75,17 @@ void debugprintfat(uint16_t column, uint16_t row, const char* format, ...) {
   va_end(arguments);
 }
 
-void setdebugscrolltop(int16_t row) { st.scrolltop = static_cast<uint8_t>(std::clamp<int16_t>(row, 0, lastrow)); }
-void setdebugattribute(uint8_t attribute) { st.attribute = attribute; }
+void setdebugscrolltop(int16_t row) { self.scrolltop = static_cast<uint8_t>(std::clamp<int16_t>(row, 0, lastrow)); }
+void setdebugattribute(uint8_t attribute) { self.attribute = attribute; }
 
 void debugclear() { pc::fill(cell(0), 0, screenbytes); }
 
 void debugscroll() {
-  const uint16_t top = uint16_t{st.scrolltop} * rowbytes;
+  const uint16_t top = uint16_t{self.scrolltop} * rowbytes;
   pc::copy(cell(top), cell(top + rowbytes), bottomrow - top);
   pc::fill(cell(bottomrow), 0, rowbytes);
 }
 
-uint16_t debugcursor() { return st.cursor; }
+uint16_t debugcursor() { return self.cursor; }
 
 }  // namespace engine::debugconsole

@@ -6,6 +6,7 @@
 #include "engine/memory.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace engine::display {
 namespace {
@@ -24,7 +25,7 @@ struct displaystate {
   uint8_t savedequipment = 0;
   uint8_t hercules = 0;
 };
-displaystate state;
+pc::modulestate<displaystate> self;
 
 const pc::farptr equipment(pc::biosdata, pc::bda::equipment);
 
@@ -70,25 +71,25 @@ uint8_t glyphwidth(uint16_t segment, uint8_t code, bool& hasglyph) {
 }  // namespace
 
 void savevideomode() {
-  if (state.savedmode != 0) return;
+  if (self.savedmode != 0) return;
   pc::regs r;
   r.ah = 0x0F;
   pc::intr(0x10, r);
-  state.savedmode = r.al;
-  state.savedequipment = pc::peek8(equipment);
+  self.savedmode = r.al;
+  self.savedequipment = pc::peek8(equipment);
   exitlist::addexitroutine(restorevideomode);
 }
 
 void restorevideomode() {
-  pc::poke8(equipment, state.savedequipment);
-  setmode(state.savedmode);
-  pc::poke8(equipment, state.savedequipment);
-  if ((state.savedequipment & 0x30) == 0x30) clearscreenzero();
+  pc::poke8(equipment, self.savedequipment);
+  setmode(self.savedmode);
+  pc::poke8(equipment, self.savedequipment);
+  if ((self.savedequipment & 0x30) == 0x30) clearscreenzero();
   borderzero();
 }
 
 void herculesgraphics() {
-  state.hercules = 1;
+  self.hercules = 1;
   setdisplaybits(0b10);
   setmode(4);
   pc::outb(herculesconfig, 3);
@@ -99,7 +100,7 @@ void herculesgraphics() {
 }
 
 void restoretextmode() {
-  if (!state.hercules) {
+  if (!self.hercules) {
     colourtextmode();
     return;
   }

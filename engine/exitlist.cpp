@@ -9,6 +9,7 @@
 #include "engine/keyboard.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace engine::exitlist {
 namespace {
@@ -19,18 +20,19 @@ constexpr uint16_t standardoutput = 1;
 constexpr pc::farptr transferbuffer(pc::arenastart - 0x10, 0x80);
 constexpr uint16_t transferbytes = 128;
 
-struct state {
+struct exitliststate {
   routine slots[exitslots + 1] = {};  // the last slot always stays empty
   criticalroutine critical = nullptr;
   pc::farptr savedcritical;
   bool infatal = false;  // a fatal error is being reported
-} st;
+};
+pc::modulestate<exitliststate> self;
 
 // Marks the report of a fatal error for as long as it runs (it ends by
 // unwinding to the program entry).
 struct fatalscope {
-  fatalscope() { st.infatal = true; }
-  ~fatalscope() { st.infatal = false; }
+  fatalscope() { self.infatal = true; }
+  ~fatalscope() { self.infatal = false; }
 };
 
 std::string format(const char* text, va_list arguments) {
@@ -74,18 +76,18 @@ void printstandardoutput(const std::string& message) {
 
 void addexitroutine(routine undo) {
   int free = 0;
-  while (st.slots[free] != nullptr) {
-    if (st.slots[free] == undo) return;
+  while (self.slots[free] != nullptr) {
+    if (self.slots[free] == undo) return;
     ++free;
   }
   if (free == exitslots) fatalerror("EXIT LIST OVERFLOW\r\n");
-  st.slots[free] = undo;
-  st.slots[free + 1] = nullptr;
+  self.slots[free] = undo;
+  self.slots[free + 1] = nullptr;
 }
 
 void runexitlist() {
   for (int i = exitslots - 1; i >= 0; --i) {
-    if (st.slots[i] != nullptr) st.slots[i]();
+    if (self.slots[i] != nullptr) self.slots[i]();
   }
 }
 
@@ -101,7 +103,7 @@ void fatalerror(const char* text, ...) {
   va_end(arguments);
   // An undo routine that fails while the list runs must not start the list
   // (and the wait for a key) again: it shows its message and ends.
-  if (st.infatal) {
+  if (self.infatal) {
     printstandardoutput(message);
     pc::abortprogram();
   }
@@ -116,23 +118,23 @@ void fatalerror(const char* text, ...) {
 
 void setcriticalhandler(criticalroutine handler) {
   addexitroutine(restorecriticalhandler);
-  st.critical = handler;
+  self.critical = handler;
   // A second call must not save our own stub as the vector to put back.
   const pc::farptr stub = pc::codeaddress(criticalinterrupt);
   const pc::farptr previous = pc::getvector(criticalvector);
-  if (previous != stub) st.savedcritical = previous;
+  if (previous != stub) self.savedcritical = previous;
   pc::setvector(criticalvector, stub);
 }
 
 void criticalinterrupt(pc::regs& r) {
   const pc::regs saved = r;
-  const uint16_t action = st.critical != nullptr ? st.critical() : failthecall;
+  const uint16_t action = self.critical != nullptr ? self.critical() : failthecall;
   r = saved;
   r.ax = action;
 }
 
 void restorecriticalhandler() {
-  if (!st.savedcritical.isnull()) pc::setvector(criticalvector, st.savedcritical);
+  if (!self.savedcritical.isnull()) pc::setvector(criticalvector, self.savedcritical);
 }
 
 }  // namespace engine::exitlist

@@ -10,6 +10,7 @@
 #include "engine/packedfile.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
+#include "platform/modulestate.h"
 
 namespace engine::files {
 namespace {
@@ -35,7 +36,7 @@ struct filesstate {
   size_t directorylength = 0;
 };
 
-filesstate state;
+pc::modulestate<filesstate> self;
 
 // A DOS call's outcome: the value in AX (and DX), or DOS's error code.
 struct reply {
@@ -156,9 +157,9 @@ uint16_t replacefile(const std::string& temporary, const char* name) {
 const char* foundentry(size_t at) {
   const std::string name = pc::peekstring(searchrecord + foundnameoffset, 13);
   const size_t n = std::min<size_t>(name.size(), 12);
-  std::memcpy(state.found + at, name.data(), n);
-  state.found[at + n] = '\0';
-  return state.found;
+  std::memcpy(self.found + at, name.data(), n);
+  self.found[at + n] = '\0';
+  return self.found;
 }
 
 reply search(uint8_t function, const char* pattern) {
@@ -307,15 +308,15 @@ const char* findfirstfile(const char* pattern) {
   size_t directory = 0;
   for (size_t i = 0; i < looked; ++i)
     if (pattern[i] == ':' || pattern[i] == '\\') directory = i + 1;
-  std::memcpy(state.found, pattern, directory);
-  state.directorylength = directory;
+  std::memcpy(self.found, pattern, directory);
+  self.directorylength = directory;
   if (search(0x4E, pattern).error) return nullptr;
   return foundentry(directory);
 }
 
 const char* findnextfile() {
   if (search(0x4F, nullptr).error) return nullptr;
-  return foundentry(state.directorylength);
+  return foundentry(self.directorylength);
 }
 
 }  // namespace engine::files

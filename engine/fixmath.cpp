@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/divide.h"
+#include "platform/modulestate.h"
 
 namespace engine::fixmath {
 namespace {
@@ -21,7 +22,7 @@ struct fixmathstate {
   }
 };
 
-fixmathstate state;
+pc::modulestate<fixmathstate> self;
 
 uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -static_cast<int32_t>(v) : v); }
 
@@ -46,16 +47,16 @@ int16_t projectaxis(int16_t centre, uint32_t product, int16_t z, bool towardspos
 
 }  // namespace
 
-const std::array<int16_t, 257>& sinetable() { return state.sines; }
-const std::array<uint8_t, 257>& atantable() { return state.atans; }
+const std::array<int16_t, 257>& sinetable() { return self.sines; }
+const std::array<uint8_t, 257>& atantable() { return self.atans; }
 
 fixed14 sine(angle a) {
   const int low = a & 0xff;
   switch ((a >> 8) & 3) {
-    case 0: return state.sines[low];
-    case 1: return state.sines[256 - low];
-    case 2: return static_cast<fixed14>(-state.sines[low]);
-    default: return static_cast<fixed14>(-state.sines[256 - low]);
+    case 0: return self.sines[low];
+    case 1: return self.sines[256 - low];
+    case 2: return static_cast<fixed14>(-self.sines[low]);
+    default: return static_cast<fixed14>(-self.sines[256 - low]);
   }
 }
 
@@ -74,7 +75,7 @@ angle polarangle(int16_t a, int16_t b) {
   } else {
     const uint16_t lo = ma < mb ? ma : mb, hi = ma < mb ? mb : ma;
     const uint16_t ratio = divide::udiv(static_cast<uint32_t>(lo) << 16, hi);
-    t = state.atans[(ratio >> 8) + ((ratio & 0xff) >= 128 ? 1 : 0)];
+    t = self.atans[(ratio >> 8) + ((ratio & 0xff) >= 128 ? 1 : 0)];
   }
   const bool steep = ma <= mb;  // the equal case folds like |a| < |b|
   if (a >= 0 && b >= 0) return static_cast<angle>(steep ? t : 256 - t);
@@ -138,10 +139,10 @@ void rotationz(matrix3& m, angle a) {
   m = {{c, s, 0, static_cast<fixed14>(-s), c, 0, 0, 0, one}};
 }
 
-projection currentprojection() { return state.view; }
+projection currentprojection() { return self.view; }
 
 void setfieldofview(int16_t horizontaldegrees, int16_t verticaldegrees, int16_t width, int16_t height) {
-  projection& v = state.view;
+  projection& v = self.view;
   auto toangle = [](int16_t degrees) { return static_cast<angle>(degrees * 2048 / 360 / 2); };
   v.horizontal = toangle(horizontaldegrees);
   v.halfwidth = static_cast<int16_t>(width / 2);
@@ -164,7 +165,7 @@ void setfieldofview(int16_t horizontaldegrees, int16_t verticaldegrees, int16_t 
 
 screenpoint projectpoint(const vector3& p) {
   if (p.z < 1) return {behindcamera, behindcamera};
-  const projection& v = state.view;
+  const projection& v = self.view;
   const uint32_t px = static_cast<uint32_t>(magnitude(p.x)) * v.kx;
   const uint32_t py = static_cast<uint32_t>(magnitude(p.y)) * v.ky;
   // Screen y grows downward: a point above the axis goes up the screen.
@@ -172,7 +173,7 @@ screenpoint projectpoint(const vector3& p) {
 }
 
 uint16_t scalex(uint16_t v, uint16_t d) {
-  return divide::udiv(static_cast<uint32_t>(state.view.kx) * v, d);
+  return divide::udiv(static_cast<uint32_t>(self.view.kx) * v, d);
 }
 
 void pointatz(const vector3& p1, const vector3& p2, vector3& out, int16_t z) {

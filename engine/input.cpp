@@ -4,6 +4,7 @@
 
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace engine::input {
 
@@ -69,7 +70,7 @@ struct inputstate {
   int stickpolls = 0;
   bool stickgiven = false;
 };
-inputstate state;
+pc::modulestate<inputstate> self;
 
 void resethold(axis& a) {
   a.hold = holdreads;
@@ -114,8 +115,8 @@ int classify(const axis& a) {
 
 // Fires the one-shots and counts polls until each axis bit falls.
 void timeaxes() {
-  state.x.count = presetcount;
-  state.y.count = presetcount;
+  self.x.count = presetcount;
+  self.y.count = presetcount;
   pc::interruptguard guard;
   pc::outb(gameport, 0);
   uint8_t pending = 0x03;
@@ -125,8 +126,8 @@ void timeaxes() {
       ++polls;
       continue;
     }
-    if (fell & 0x01) state.x.count = polls;
-    if (fell & 0x02) state.y.count = polls;
+    if (fell & 0x01) self.x.count = polls;
+    if (fell & 0x02) self.y.count = polls;
     pending &= ~fell;
   }
 }
@@ -161,35 +162,35 @@ uint8_t readbuttons() {
   uint8_t flags = 0;
   if (keyboard::keydown(0x39)) flags |= button1;
   if (keyboard::keydown(0x1C)) flags |= button2;
-  if (state.joystickenabled & 1) flags |= ~pc::inb(gameport) & gameportbuttons;
+  if (self.joystickenabled & 1) flags |= ~pc::inb(gameport) & gameportbuttons;
   return flags;
 }
 
 uint8_t readjoystick() {
-  if ((state.joystickenabled & 1) == 0) return 0;
+  if ((self.joystickenabled & 1) == 0) return 0;
   uint8_t first = pc::inb(gameport);
   timeaxes();
-  calibrate(state.x);
-  calibrate(state.y);
+  calibrate(self.x);
+  calibrate(self.y);
   constexpr std::array<uint8_t, 3> xflags{dirleft, 0, dirright};
   constexpr std::array<uint8_t, 3> yflags{dirup, 0, dirdown};
-  uint8_t flags = xflags[classify(state.x)] | yflags[classify(state.y)];
+  uint8_t flags = xflags[classify(self.x)] | yflags[classify(self.y)];
   // A button counts when either read saw it pressed (its bit low).
   uint8_t second = pc::inb(gameport);
   return flags | (((second & first) & gameportbuttons) ^ gameportbuttons);
 }
 
 void enablejoystick() {
-  state.joystickenabled = 1;
-  for (axis* a : {&state.x, &state.y}) {
+  self.joystickenabled = 1;
+  for (axis* a : {&self.x, &self.y}) {
     a->minimum = presetcount;
     a->maximum = 0;
     resethold(*a);  // reads out of range before the restart must not count
   }
 }
 
-uint8_t joystickenabled() { return state.joystickenabled; }
-void setjoystickenabled(uint8_t enabled) { state.joystickenabled = enabled; }
+uint8_t joystickenabled() { return self.joystickenabled; }
+void setjoystickenabled(uint8_t enabled) { self.joystickenabled = enabled; }
 
 uint8_t directioncode(uint8_t directionflags) { return directioncodes[directionflags & 0x0F]; }
 
@@ -197,19 +198,19 @@ keyboard::keycode keyorjoystick() {
   if (keyboard::keycode key = keyboard::getkey()) return key;
   uint8_t flags = readjoystick();
   keyboard::keycode stick = flags & (button1 | button2) ? enterkey : keypadkeys[directioncode(flags)];
-  if (stick != state.stickkey) {
-    state.stickkey = stick;
-    state.stickpolls = 0;
-    state.stickgiven = false;
+  if (stick != self.stickkey) {
+    self.stickkey = stick;
+    self.stickpolls = 0;
+    self.stickgiven = false;
   }
-  if (state.stickpolls < steadypolls) ++state.stickpolls;
-  if (state.stickpolls < steadypolls || state.stickgiven) return 0;
-  state.stickgiven = true;
+  if (self.stickpolls < steadypolls) ++self.stickpolls;
+  if (self.stickpolls < steadypolls || self.stickgiven) return 0;
+  self.stickgiven = true;
   return stick;
 }
 
-int16_t joystickx() { return scaled(state.x); }
-int16_t joysticky() { return scaled(state.y); }
+int16_t joystickx() { return scaled(self.x); }
+int16_t joysticky() { return scaled(self.y); }
 
 uint16_t initmouse(int16_t width, int16_t height) {
   pc::regs reset;
@@ -217,20 +218,20 @@ uint16_t initmouse(int16_t width, int16_t height) {
   pc::intr(systemvector, reset);
   uint16_t status = mousecall(0x00);
   if (status == 0) return 0;
-  state.mousexshift = width == 320 ? 1 : 0;
+  self.mousexshift = width == 320 ? 1 : 0;
   setmouserange(0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1));
   mousecall(0x0F, 16, 16);
   return status;
 }
 
 void setmouserange(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
-  mousecall(0x07, static_cast<uint16_t>(xmin << state.mousexshift),
-            static_cast<uint16_t>(xmax << state.mousexshift));
+  mousecall(0x07, static_cast<uint16_t>(xmin << self.mousexshift),
+            static_cast<uint16_t>(xmax << self.mousexshift));
   mousecall(0x08, static_cast<uint16_t>(ymin), static_cast<uint16_t>(ymax));
 }
 
 void setmouseposition(int16_t x, int16_t y) {
-  mousecall(0x04, static_cast<uint16_t>(x << state.mousexshift), static_cast<uint16_t>(y));
+  mousecall(0x04, static_cast<uint16_t>(x << self.mousexshift), static_cast<uint16_t>(y));
 }
 
 void readmouse(uint16_t& buttons, int16_t& x, int16_t& y) {
@@ -238,7 +239,7 @@ void readmouse(uint16_t& buttons, int16_t& x, int16_t& y) {
   r.ax = 0x03;
   pc::intr(mousevector, r);
   buttons = r.bx;
-  x = static_cast<int16_t>(static_cast<int16_t>(r.cx) >> state.mousexshift);
+  x = static_cast<int16_t>(static_cast<int16_t>(r.cx) >> self.mousexshift);
   y = static_cast<int16_t>(r.dx);
 }
 

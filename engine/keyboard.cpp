@@ -7,6 +7,7 @@
 #include "engine/exitlist.h"
 #include "engine/timer.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace engine::keyboard {
 
@@ -154,7 +155,7 @@ struct keyboardstate {
   std::array<uint8_t, 0x85> extendedmap{};
   bool hotkeyrunning = false;
 };
-keyboardstate state;
+pc::modulestate<keyboardstate> self;
 
 void sendendofinterrupt() { pc::outb(piccommand, endofinterrupt); }
 
@@ -178,25 +179,25 @@ uint8_t readscancode() {
 uint8_t stateindex(uint8_t scan) { return scan < keystates ? scan : 0; }
 
 const table& currenttable() {
-  if (state.held[scanalt]) return alttable;
-  if (state.held[scanctrl]) return ctrltable;
-  if (state.held[scanleftshift] || state.held[scanrightshift]) return shifttable;
-  if (state.held[scancapslock]) return capstable;
+  if (self.held[scanalt]) return alttable;
+  if (self.held[scanctrl]) return ctrltable;
+  if (self.held[scanleftshift] || self.held[scanrightshift]) return shifttable;
+  if (self.held[scancapslock]) return capstable;
   return plaintable;
 }
 
 void storekey(keycode key) {
   pc::interruptguard guard;
-  state.buffer[state.writeposition / 2] = key;
-  state.writeposition = (state.writeposition + 2) % buffersize;
-  state.count += 2;
-  if (state.count > buffersize) {
-    state.count = buffersize;
-    state.readposition = state.writeposition;
+  self.buffer[self.writeposition / 2] = key;
+  self.writeposition = (self.writeposition + 2) % buffersize;
+  self.count += 2;
+  if (self.count > buffersize) {
+    self.count = buffersize;
+    self.readposition = self.writeposition;
   }
 }
 
-keycode waitingkey() { return state.buffer[state.readposition / 2]; }
+keycode waitingkey() { return self.buffer[self.readposition / 2]; }
 
 // Interrupt 16h function 1: whether a key waits; r.ax holds it, not taken.
 bool askwaiting(pc::regs& r) {
@@ -219,8 +220,8 @@ keycode askeycode(uint16_t word) { return (word & 0xFF) != 0 ? (word & 0xFF) : w
 // The hot-key map entry of a key, or nullptr for a key that has none.
 uint8_t* mapentry(keycode key) {
   uint8_t high = key >> 8;
-  if ((key & 0xFF) != 0) return key < state.asciimap.size() ? &state.asciimap[key] : nullptr;
-  return high < state.extendedmap.size() ? &state.extendedmap[high] : nullptr;
+  if ((key & 0xFF) != 0) return key < self.asciimap.size() ? &self.asciimap[key] : nullptr;
+  return high < self.extendedmap.size() ? &self.extendedmap[high] : nullptr;
 }
 
 }  // namespace
@@ -228,23 +229,23 @@ uint8_t* mapentry(keycode key) {
 void initkeyboard() {
   withirqsmasked([] {
     if (pc::getvector(keyboardvector) != pc::codeaddress(keyboardinterrupt)) {
-      state.oldkeyboardvector = pc::getvector(keyboardvector);
-      state.oldservicevector = pc::getvector(keyservicevector);
+      self.oldkeyboardvector = pc::getvector(keyboardvector);
+      self.oldservicevector = pc::getvector(keyservicevector);
       pc::setvector(keyboardvector, keyboardinterrupt);
       pc::setvector(keyservicevector, keyboardservice);
-      state.vectorssaved = true;
+      self.vectorssaved = true;
     }
-    state.held.fill(0);
+    self.held.fill(0);
   });
   exitlist::addexitroutine(restorekeyboard);
 }
 
 void restorekeyboard() {
   withirqsmasked([] {
-    if (!state.vectorssaved) return;
-    pc::setvector(keyboardvector, state.oldkeyboardvector);
-    pc::setvector(keyservicevector, state.oldservicevector);
-    state.vectorssaved = false;
+    if (!self.vectorssaved) return;
+    pc::setvector(keyboardvector, self.oldkeyboardvector);
+    pc::setvector(keyservicevector, self.oldservicevector);
+    self.vectorssaved = false;
     pc::farptr flags(pc::biosdata, pc::bda::keyboardflags);
     pc::poke8(flags, pc::peek8(flags) & ~biosmodifierbits);
   });
@@ -254,10 +255,10 @@ void keyboardinterrupt(pc::regs&) {
   pc::sti();
   uint8_t scan = readscancode();
   if (scan & releasebit) {
-    state.held[stateindex(scan & ~releasebit)] = 0;
+    self.held[stateindex(scan & ~releasebit)] = 0;
   } else {
     scan = stateindex(scan);
-    state.held[scan] = 1;
+    self.held[scan] = 1;
     storekey(tokeycode(currenttable()[scan]));
   }
   sendendofinterrupt();
@@ -267,30 +268,30 @@ void keyboardservice(pc::regs& r) {
   switch (r.ah) {
     case 0: {
       pc::interruptguard guard;
-      if (state.count == 0) {
+      if (self.count == 0) {
         r.ax = 0;
         return;
       }
       r.ax = waitingkey();
-      state.readposition = (state.readposition + 2) % buffersize;
-      state.count -= 2;
+      self.readposition = (self.readposition + 2) % buffersize;
+      self.count -= 2;
       return;
     }
     case 1: {
       pc::interruptguard guard;
-      r.zero = state.count == 0;
+      r.zero = self.count == 0;
       r.ax = r.zero ? 0 : waitingkey();
       return;
     }
     case 2:
-      r.al = state.held[scanleftshift] || state.held[scanrightshift];
+      r.al = self.held[scanleftshift] || self.held[scanrightshift];
       return;
     default:
       r.ax = 0;
   }
 }
 
-bool keydown(uint8_t scancode) { return scancode < keystates && state.held[scancode] != 0; }
+bool keydown(uint8_t scancode) { return scancode < keystates && self.held[scancode] != 0; }
 
 keycode biosreadkey() {
   pc::regs r;
@@ -303,9 +304,9 @@ keycode peekkey() {
   return askwaiting(r) ? askeycode(r.ax) : 0;
 }
 
-keycode getkey() { return state.keysource(); }
-void setkeysource(keyreader source) { state.keysource = source; }
-keyreader getkeysource() { return state.keysource; }
+keycode getkey() { return self.keysource(); }
+void setkeysource(keyreader source) { self.keysource = source; }
+keyreader getkeysource() { return self.keysource; }
 
 keycode waitkey() {
   for (;;) {
@@ -342,13 +343,13 @@ keycode readkey() {
 int sethotkey(keycode key, routine r) {
   int slot = 0;
   for (int i = 0; i < hotkeyslots && slot == 0; ++i) {
-    if (state.hotkeys[i] == r) slot = i + 1;
+    if (self.hotkeys[i] == r) slot = i + 1;
   }
   for (int i = 0; i < hotkeyslots && slot == 0; ++i) {
-    if (state.hotkeys[i] == nullptr) slot = i + 1;
+    if (self.hotkeys[i] == nullptr) slot = i + 1;
   }
   if (slot == 0) return 0;
-  state.hotkeys[slot - 1] = r;
+  self.hotkeys[slot - 1] = r;
   if (uint8_t* entry = mapentry(key)) *entry = static_cast<uint8_t>(slot);
   return slot;
 }
@@ -358,21 +359,21 @@ void clearhotkey(keycode key) {
 }
 
 keycode dispatchhotkey(keycode key) {
-  if (state.hotkeyrunning) return key;
+  if (self.hotkeyrunning) return key;
   struct runningflag {
-    runningflag() { state.hotkeyrunning = true; }
-    ~runningflag() { state.hotkeyrunning = false; }
+    runningflag() { self.hotkeyrunning = true; }
+    ~runningflag() { self.hotkeyrunning = false; }
   } running;
   uint8_t slot;
   if (key & 0xFF) {
     key &= 0x7F;
-    slot = state.asciimap[key];
+    slot = self.asciimap[key];
   } else {
     size_t high = key >> 8;
-    slot = state.extendedmap[std::min(high, state.extendedmap.size() - 1)];
+    slot = self.extendedmap[std::min(high, self.extendedmap.size() - 1)];
   }
   if (slot == 0) return key;
-  state.hotkeys[slot - 1]();
+  self.hotkeys[slot - 1]();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/exitlist.h"
 #include "platform/cpu.h"
+#include "platform/modulestate.h"
 
 namespace engine::memory {
 namespace {
@@ -15,7 +16,7 @@ constexpr uint16_t conventionaltop = 0xA000;
 constexpr uint16_t probeparagraphs = 100;
 constexpr uint16_t copypiece = 4096;  // paragraphs: 64 KB
 
-struct state {
+struct memorystate {
   memoryslot slots[slotcount];
   uint16_t start = 0;
   uint16_t end = 0;
@@ -25,7 +26,7 @@ struct state {
   int inusetop = bottomsentinel;
   int cachebottom = topsentinel;
 
-  state() {
+  memorystate() {
     for (memoryslot& s : slots) {
       std::memset(s.name, ' ', namelength);
       s.size = s.segment = 0;
@@ -35,11 +36,11 @@ struct state {
     slots[topsentinel].flags = slotcached;
   }
 };
-state st;
+pc::modulestate<memorystate> self;
 
 uint32_t blockend(const memoryslot& s) { return uint32_t{s.segment} + s.size; }
-uint32_t inuseend() { return blockend(st.slots[st.inusetop]); }
-bool cacheempty() { return st.cachebottom == topsentinel; }
+uint32_t inuseend() { return blockend(self.slots[self.inusetop]); }
+bool cacheempty() { return self.cachebottom == topsentinel; }
 
 void setname(memoryslot& s, const char* name) {
   std::strncpy(s.name, stripdirectory(name), namelength);
@@ -47,47 +48,47 @@ void setname(memoryslot& s, const char* name) {
 
 // Gives up the lowest cached block, the one cached most recently.
 void giveuplowestcached() {
-  st.slots[st.cachebottom].flags = slotfree;
-  ++st.cachebottom;
+  self.slots[self.cachebottom].flags = slotfree;
+  ++self.cachebottom;
 }
 
 // A 16-bit end; a block end past FFFFh reads as FFFFh so it can never pass
 // for a small one.
 void notehighwater(uint32_t end) {
   const uint16_t end16 = static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF));
-  if (end16 >= st.highwater) st.highwater = end16;
+  if (end16 >= self.highwater) self.highwater = end16;
 }
 
-bool overlapscache(uint32_t end) { return end > st.slots[st.cachebottom].segment; }
+bool overlapscache(uint32_t end) { return end > self.slots[self.cachebottom].segment; }
 
 int findslot(pc::farptr block) {
-  for (int i = st.inusetop; i >= firstblockslot; --i) {
-    if (st.slots[i].segment == block.seg) return i;
+  for (int i = self.inusetop; i >= firstblockslot; --i) {
+    if (self.slots[i].segment == block.seg) return i;
   }
   exitlist::fatalerror("memory manager - BLOCK NOT FOUND at SEG= %x\r\n", block.seg);
 }
 
 void dropinusetop() {
-  int top = st.inusetop - 1;
-  while (st.slots[top].flags != slotinuse) --top;
-  st.inusetop = top;
+  int top = self.inusetop - 1;
+  while (self.slots[top].flags != slotinuse) --top;
+  self.inusetop = top;
 }
 
 // Whether a released (already freed) slot keeps a cached copy: the slot below
 // the cache must be free, and the gap must hold the copy, which for the
 // in-use top block may overlap the block itself.
 bool keepscopy(int index) {
-  if (st.slots[st.cachebottom - 1].flags != slotfree) return false;
-  if (index == st.inusetop) return true;
-  const int32_t gap = int32_t{st.slots[st.cachebottom].segment} - static_cast<int32_t>(inuseend());
-  return gap >= st.slots[index].size;
+  if (self.slots[self.cachebottom - 1].flags != slotfree) return false;
+  if (index == self.inusetop) return true;
+  const int32_t gap = int32_t{self.slots[self.cachebottom].segment} - static_cast<int32_t>(inuseend());
+  return gap >= self.slots[index].size;
 }
 
 uint16_t cacheblock(int index) {
-  const memoryslot released = st.slots[index];
-  const uint16_t copyseg = static_cast<uint16_t>(st.slots[st.cachebottom].segment - released.size);
+  const memoryslot released = self.slots[index];
+  const uint16_t copyseg = static_cast<uint16_t>(self.slots[self.cachebottom].segment - released.size);
   copyparagraphsback(released.segment, copyseg, released.size);
-  memoryslot& cached = st.slots[--st.cachebottom];
+  memoryslot& cached = self.slots[--self.cachebottom];
   std::memcpy(cached.name, released.name, namelength);
   cached.size = released.size;
   cached.segment = copyseg;
@@ -103,8 +104,8 @@ bool namematches(const memoryslot& s, const char* name) {
 }
 
 int findcached(const char* name) {
-  for (int i = st.cachebottom; i < topsentinel && st.slots[i].flags == slotcached; ++i) {
-    if (namematches(st.slots[i], name)) return i;
+  for (int i = self.cachebottom; i < topsentinel && self.slots[i].flags == slotcached; ++i) {
+    if (namematches(self.slots[i], name)) return i;
   }
   return -1;
 }
@@ -113,16 +114,16 @@ int findcached(const char* name) {
 // given-up blocks left, keeping their order.
 void compactcache() {
   int kept = topsentinel;
-  for (int i = topsentinel - 1; i >= st.cachebottom; --i) {
-    if (st.slots[i].flags != slotcached) continue;
-    memoryslot block = st.slots[i];
-    const uint16_t newseg = static_cast<uint16_t>(st.slots[kept].segment - block.size);
+  for (int i = topsentinel - 1; i >= self.cachebottom; --i) {
+    if (self.slots[i].flags != slotcached) continue;
+    memoryslot block = self.slots[i];
+    const uint16_t newseg = static_cast<uint16_t>(self.slots[kept].segment - block.size);
     copyparagraphsback(block.segment, newseg, block.size);
-    st.slots[i].flags = slotfree;
+    self.slots[i].flags = slotfree;
     block.segment = newseg;
-    st.slots[--kept] = block;
+    self.slots[--kept] = block;
   }
-  st.cachebottom = kept;
+  self.cachebottom = kept;
 }
 
 pc::farptr dosallocate(uint16_t paragraphs, bool& ok) {
@@ -155,54 +156,54 @@ void claimfromdos(uint16_t topsegment) {
   bool ok = false;
   const pc::farptr probe = dosallocate(probeparagraphs, ok);
   if (!ok) {  // no memory at all: an empty arena, every reservation fails
-    st.start = st.claimedend = 0;
+    self.start = self.claimedend = 0;
     return;
   }
-  st.start = probe.seg;
-  const uint16_t wanted = topsegment > st.start ? topsegment - st.start : 0;
+  self.start = probe.seg;
+  const uint16_t wanted = topsegment > self.start ? topsegment - self.start : 0;
   uint16_t largest = 0;
-  uint16_t granted = dosresize(st.start, wanted, largest);
+  uint16_t granted = dosresize(self.start, wanted, largest);
   if (granted == 0 && wanted != 0) {
     uint16_t ignored = 0;
-    granted = dosresize(st.start, largest, ignored);
+    granted = dosresize(self.start, largest, ignored);
     if (granted == 0) granted = probeparagraphs;  // the probe block stays ours
   }
-  granted = std::min<uint16_t>(granted, 0xFFFF - st.start);
-  st.claimedend = static_cast<uint16_t>(st.start + granted);
+  granted = std::min<uint16_t>(granted, 0xFFFF - self.start);
+  self.claimedend = static_cast<uint16_t>(self.start + granted);
 }
 
 }  // namespace
 
 void initarena(uint16_t topsegment) {
-  if (!st.claimed) {
+  if (!self.claimed) {
     claimfromdos(topsegment);
-    st.claimed = true;
+    self.claimed = true;
   }
-  st.end = std::clamp(topsegment, st.start, st.claimedend);
-  for (int i = firstblockslot; i <= lastblockslot; ++i) st.slots[i].flags = slotfree;
-  setsentinel(st.slots[bottomsentinel], st.start, slotinuse);
-  setsentinel(st.slots[topsentinel], st.end, slotcached);
-  st.inusetop = bottomsentinel;
-  st.cachebottom = topsentinel;
+  self.end = std::clamp(topsegment, self.start, self.claimedend);
+  for (int i = firstblockslot; i <= lastblockslot; ++i) self.slots[i].flags = slotfree;
+  setsentinel(self.slots[bottomsentinel], self.start, slotinuse);
+  setsentinel(self.slots[topsentinel], self.end, slotcached);
+  self.inusetop = bottomsentinel;
+  self.cachebottom = topsentinel;
 }
 
 void initmemory() { initarena(conventionaltop); }
 
 void initmemoryspare(uint16_t paragraphs) {
   initarena(conventionaltop);
-  st.end = static_cast<uint16_t>(std::max<int>(st.start, st.end - paragraphs));
-  st.slots[topsentinel].segment = st.end;
+  self.end = static_cast<uint16_t>(std::max<int>(self.start, self.end - paragraphs));
+  self.slots[topsentinel].segment = self.end;
 }
 
 pc::farptr reservememory(const char* name, uint16_t paragraphs) {
-  if (st.inusetop + 1 == st.cachebottom) {
+  if (self.inusetop + 1 == self.cachebottom) {
     if (cacheempty()) {
       exitlist::fatalerror("reservememory - OUT OF MEMORY SLOTS RESERVING %s\r\n", name);
     }
     giveuplowestcached();
   }
   const uint32_t segment = inuseend();
-  memoryslot& s = st.slots[++st.inusetop];
+  memoryslot& s = self.slots[++self.inusetop];
   setname(s, name);
   s.segment = static_cast<uint16_t>(segment);
   s.size = paragraphs;
@@ -212,7 +213,7 @@ pc::farptr reservememory(const char* name, uint16_t paragraphs) {
   while (overlapscache(end)) {
     if (cacheempty()) {
       exitlist::fatalerror("reservememory - OUT OF MEMORY RESERVING %s P=%x HW=%x\r\n", name,
-                           paragraphs, st.highwater);
+                           paragraphs, self.highwater);
     }
     giveuplowestcached();
   }
@@ -228,35 +229,35 @@ pc::farptr reservebytes(const char* name, uint32_t bytes) {
 
 pc::farptr releasememory(pc::farptr block) {
   const int index = findslot(block);
-  st.slots[index].flags = slotfree;
+  self.slots[index].flags = slotfree;
   uint16_t copyseg = 0;
   if (keepscopy(index)) copyseg = cacheblock(index);
-  if (index == st.inusetop) dropinusetop();
+  if (index == self.inusetop) dropinusetop();
   return pc::farptr(copyseg, block.off);
 }
 
 void freememory(pc::farptr block) {
   const int index = findslot(block);
-  st.slots[index].flags = slotfree;
-  if (index == st.inusetop) dropinusetop();
+  self.slots[index].flags = slotfree;
+  if (index == self.inusetop) dropinusetop();
 }
 
 pc::farptr recallmemory(const char* name) {
   const char* wanted = stripdirectory(name);
   const int match = findcached(wanted);
   if (match < 0) return pc::farptr();
-  const memoryslot found = st.slots[match];
-  st.slots[match].flags = slotfree;
+  const memoryslot found = self.slots[match];
+  self.slots[match].flags = slotfree;
   const uint16_t segment = static_cast<uint16_t>(inuseend());
-  if (st.inusetop + 1 == st.cachebottom) giveuplowestcached();
-  memoryslot& s = st.slots[++st.inusetop];
+  if (self.inusetop + 1 == self.cachebottom) giveuplowestcached();
+  memoryslot& s = self.slots[++self.inusetop];
   s = found;
   s.segment = segment;
   s.flags = slotinuse;
   copyparagraphs(found.segment, segment, found.size);
   const uint32_t end = blockend(s);
-  for (int i = st.cachebottom; i < topsentinel && st.slots[i].segment < end; ++i) {
-    st.slots[i].flags = slotfree;
+  for (int i = self.cachebottom; i < topsentinel && self.slots[i].segment < end; ++i) {
+    self.slots[i].flags = slotfree;
   }
   compactcache();
   return pc::farptr(segment, 0);
@@ -264,23 +265,23 @@ pc::farptr recallmemory(const char* name) {
 
 int16_t iscached(const char* name) { return findcached(stripdirectory(name)) >= 0 ? 1 : 0; }
 
-uint16_t blocksize(pc::farptr block) { return st.slots[findslot(block)].size; }
+uint16_t blocksize(pc::farptr block) { return self.slots[findslot(block)].size; }
 uint32_t blockbytes(pc::farptr block) { return uint32_t{blocksize(block)} * 16; }
 
 void resizememory(pc::farptr block, uint16_t paragraphs) {
   const int index = findslot(block);
-  memoryslot& s = st.slots[index];
+  memoryslot& s = self.slots[index];
   if (paragraphs <= s.size) {
     s.size = paragraphs;
     return;
   }
-  if (index != st.inusetop) exitlist::fatalerror("resizememory - CANNOT EXPAND BLOCK NOT AT TOP\r\n");
+  if (index != self.inusetop) exitlist::fatalerror("resizememory - CANNOT EXPAND BLOCK NOT AT TOP\r\n");
   s.size = paragraphs;
   const uint32_t end = blockend(s);
   notehighwater(end);
   while (overlapscache(end)) {
     if (cacheempty()) {
-      exitlist::fatalerror("resizememory - NO MEMORY LEFT TO EXPAND HW=%x\r\n", st.highwater);
+      exitlist::fatalerror("resizememory - NO MEMORY LEFT TO EXPAND HW=%x\r\n", self.highwater);
     }
     giveuplowestcached();
   }
@@ -288,21 +289,21 @@ void resizememory(pc::farptr block, uint16_t paragraphs) {
 
 pc::farptr movememorydown(pc::farptr block) {
   const int index = findslot(block);
-  if (st.slots[index - 1].flags == slotinuse) return block;
+  if (self.slots[index - 1].flags == slotinuse) return block;
   int below = index - 2;
-  while (st.slots[below].flags != slotinuse) --below;
-  const memoryslot moved = st.slots[index];
-  const uint16_t segment = static_cast<uint16_t>(blockend(st.slots[below]));
-  st.slots[index].flags = slotfree;
-  memoryslot& s = st.slots[below + 1];
+  while (self.slots[below].flags != slotinuse) --below;
+  const memoryslot moved = self.slots[index];
+  const uint16_t segment = static_cast<uint16_t>(blockend(self.slots[below]));
+  self.slots[index].flags = slotfree;
+  memoryslot& s = self.slots[below + 1];
   s = moved;
   s.segment = segment;
-  if (index == st.inusetop) st.inusetop = below + 1;
+  if (index == self.inusetop) self.inusetop = below + 1;
   copyparagraphs(moved.segment, segment, moved.size);
   return pc::farptr(segment, 0);
 }
 
-uint16_t freeparagraphs() { return static_cast<uint16_t>(st.end - inuseend()); }
+uint16_t freeparagraphs() { return static_cast<uint16_t>(self.end - inuseend()); }
 uint32_t largestfreebytes() { return uint32_t{freeparagraphs()} * 16; }
 
 const char* stripdirectory(const char* path) {
@@ -339,10 +340,10 @@ void copyparagraphsback(uint16_t sourcesegment, uint16_t destinationsegment, uin
 }
 
 arenastate arena() {
-  return arenastate{st.start, st.end, st.highwater, static_cast<int16_t>(st.inusetop),
-                    static_cast<int16_t>(st.cachebottom)};
+  return arenastate{self.start, self.end, self.highwater, static_cast<int16_t>(self.inusetop),
+                    static_cast<int16_t>(self.cachebottom)};
 }
 
-memoryslot slot(int index) { return st.slots[std::clamp(index, 0, slotcount - 1)]; }
+memoryslot slot(int index) { return self.slots[std::clamp(index, 0, slotcount - 1)]; }
 
 }  // namespace engine::memory

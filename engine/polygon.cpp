@@ -1,4 +1,5 @@
 #include "engine/polygon.h"
+#include "platform/modulestate.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,7 @@ using spanroutine = void (*)(const int16_t*, const int16_t*, int16_t, int16_t, u
 struct rasterstate {
   spanroutine spanfiller = nullptr;
 };
-rasterstate state;
+pc::modulestate<rasterstate> self;
 
 constexpr auto makesteps() {
   std::array<std::array<uint16_t, shortmajor>, shortmajor> t{};
@@ -528,7 +529,7 @@ void body(uint16_t colour, int16_t count, const point* p, bool convex) {
     t.left[row] = static_cast<int16_t>(std::max<int32_t>(t.left[row], c.left));
     t.right[row] = static_cast<int16_t>(std::min<int32_t>(t.right[row], c.right));
   }
-  state.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
+  self.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
                    static_cast<int16_t>(last - first + 1), colour);
 }
 
@@ -553,23 +554,23 @@ void drawline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour) {
 }
 
 void solidpolygon(uint16_t colour, int16_t count, const point* points) {
-  state.spanfiller = driver::current->solidspans;
+  self.spanfiller = driver::current->solidspans;
   body(colour, count, points, false);
 }
 
 void solidpolygonconvex(uint16_t colour, int16_t count, const point* points) {
-  state.spanfiller = driver::current->solidspans;
+  self.spanfiller = driver::current->solidspans;
   body(colour, count, points, true);
 }
 
 void ditherpolygon(uint16_t pattern, uint16_t colour, uint16_t second, int16_t count, const point* points) {
-  state.spanfiller = driver::current->ditherspans;
+  self.spanfiller = driver::current->ditherspans;
   driver::pattern() = {pattern, static_cast<uint8_t>(second)};
   body(colour, count, points, false);
 }
 
 void stipplepolygon(uint16_t pattern, uint16_t colour, int16_t count, const point* points) {
-  state.spanfiller = driver::current->stipplespans;
+  self.spanfiller = driver::current->stipplespans;
   driver::pattern().pattern = pattern;
   body(colour, count, points, false);
 }

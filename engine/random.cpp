@@ -7,6 +7,7 @@
 #include "engine/exitlist.h"
 #include "engine/timer.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace engine::random {
 namespace {
@@ -16,17 +17,18 @@ constexpr int maxpolls = 12000;
 constexpr int replacedpolls = 1024;
 constexpr int stirsteps = 255;
 
-struct state {
+struct generatorstate {
   uint8_t s[statebytes] = {};
   uint32_t runtimeseed = 1;  // the run time's generator, as after start
   pc::farptr saveddivide;
   bool trapinstalled = false;
-} st;
+};
+pc::modulestate<generatorstate> self;
 
 // The run time's pseudo-random function: 0 to 32767.
 int16_t runtimerandom() {
-  st.runtimeseed = st.runtimeseed * 0x015A4E35u + 1;
-  return static_cast<int16_t>((st.runtimeseed >> 16) & 0x7FFF);
+  self.runtimeseed = self.runtimeseed * 0x015A4E35u + 1;
+  return static_cast<int16_t>((self.runtimeseed >> 16) & 0x7FFF);
 }
 
 int countretracepolls() {
@@ -38,11 +40,11 @@ int countretracepolls() {
 
 }  // namespace
 
-void setrandomstate(const uint8_t* bytes) { std::memcpy(st.s, bytes, statebytes); }
-void getrandomstate(uint8_t* bytes) { std::memcpy(bytes, st.s, statebytes); }
+void setrandomstate(const uint8_t* bytes) { std::memcpy(self.s, bytes, statebytes); }
+void getrandomstate(uint8_t* bytes) { std::memcpy(bytes, self.s, statebytes); }
 
 uint16_t randombyte() {
-  uint8_t* s = st.s;
+  uint8_t* s = self.s;
   for (int i = 4; i >= 0; --i) s[i] = static_cast<uint8_t>(s[i] + s[i + 1]);
   // The six bytes as one 48-bit counter, s5 lowest.
   for (int i = 5; i >= 0 && ++s[i] == 0; --i) {
@@ -76,16 +78,16 @@ void dividetrap(pc::regs& r) { r.ax = 0; }
 void installdividetrap() {
   const pc::farptr trap = pc::codeaddress(dividetrap);
   const pc::farptr previous = pc::getvector(dividevector);
-  if (previous != trap) st.saveddivide = previous;
-  st.trapinstalled = true;
+  if (previous != trap) self.saveddivide = previous;
+  self.trapinstalled = true;
   pc::setvector(dividevector, trap);
   exitlist::addexitroutine(removedividetrap);  // a fatal end puts it back too
 }
 
 void removedividetrap() {
-  if (!st.trapinstalled) return;
-  pc::setvector(dividevector, st.saveddivide);
-  st.trapinstalled = false;
+  if (!self.trapinstalled) return;
+  pc::setvector(dividevector, self.saveddivide);
+  self.trapinstalled = false;
 }
 
 bool dividetrapinstalled() { return pc::getvector(dividevector) == pc::codeaddress(dividetrap); }

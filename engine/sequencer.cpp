@@ -10,6 +10,7 @@
 #include "engine/music.h"
 #include "engine/soundstate.h"
 #include "engine/voices.h"
+#include "platform/modulestate.h"
 
 namespace engine::sound {
 namespace {
@@ -28,7 +29,7 @@ constexpr uint8_t sustainpedal = 64;
 struct sequencerstate {
   uint8_t block[blockbytes] = {};
 };
-sequencerstate self;
+pc::modulestate<sequencerstate> self;
 
 channelrecord& channelat(int c) { return module().channels[static_cast<size_t>(c)]; }
 

@@ -11,6 +11,7 @@
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/shapeconv.h"
+#include "platform/modulestate.h"
 
 namespace engine::shapefiles {
 namespace {
@@ -22,7 +23,7 @@ constexpr const char* genericlist[] = {".PVS", ".XVS", ".VSH", ".PES", ".ESH"};
 struct shapestate {
   uint8_t mgamap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 };
-shapestate state;
+pc::modulestate<shapestate> self;
 
 const char* extensionof(const std::string& name) {
   const char* base = memory::stripdirectory(name.c_str());
@@ -51,7 +52,7 @@ farptr planarconversion(farptr loaded, const std::string& name) {
   shapeconv::planartochunky(loaded, block);
   memory::freememory(loaded);
   block = memory::movememorydown(block);
-  shapeconv::recolourshapes(block, state.mgamap);
+  shapeconv::recolourshapes(block, self.mgamap);
   return block;
 }
 
@@ -133,8 +134,8 @@ farptr unfliploaded(farptr bundle, uint16_t paragraphs) {
 farptr loadchunkyshapefile(const char* name) { return loadchunkyshapes(name, 1); }
 farptr loadchunkyshapefilequiet(const char* name) { return loadchunkyshapes(name, 0); }
 
-void setmgamap(farptr sixteen) { pc::read(sixteen, state.mgamap, sizeof state.mgamap); }
-const uint8_t* mgamap() { return state.mgamap; }
+void setmgamap(farptr sixteen) { pc::read(sixteen, self.mgamap, sizeof self.mgamap); }
+const uint8_t* mgamap() { return self.mgamap; }
 
 farptr loadpackedshapes(const char* name, int16_t fatal) { return driver::current->loadpackedshapes(name, fatal); }
 farptr loadpackedshapefile(const char* name) { return loadpackedshapes(name, 1); }

@@ -12,6 +12,7 @@
 #include "engine/soundstate.h"
 #include "engine/timer.h"
 #include "engine/voices.h"
+#include "platform/modulestate.h"
 #include "platform/sound/drivers.h"
 #include "platform/sound/ignored.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr uint8_t midibit = 0x80;
 constexpr uint8_t midivoices = 16;
 
-soundmodule self;
+pc::modulestate<soundmodule> self;
 
 
 // The two characters after the code's last "\" or ":" (searched back to its

@@ -15,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/sequencer.h"
 #include "engine/soundstate.h"
+#include "platform/modulestate.h"
 
 namespace engine::sound {
 namespace {
@@ -47,7 +48,7 @@ struct filesstate {
   bool loadfatal = false;
   std::vector<prepared> records;
 };
-filesstate self;
+pc::modulestate<filesstate> self;
 
 uint8_t peekat(uint32_t a) { return pc::peek8(pc::tofar(a)); }
 uint16_t peek16at(uint32_t a) { return pc::peek16(pc::tofar(a)); }

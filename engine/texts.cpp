@@ -7,6 +7,7 @@
 #include "engine/files.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
+#include "platform/modulestate.h"
 
 namespace engine::texts {
 namespace {
@@ -15,7 +16,7 @@ struct textsstate {
   char language = 'e';
 };
 
-textsstate state;
+pc::modulestate<textsstate> self;
 
 }  // namespace
 
@@ -32,7 +33,7 @@ void closeresource(pc::farptr resource) { memory::releasememory(resource); }
 pc::farptr locateitem(pc::farptr resource, const char* key) { return resources::locateshape(resource, key); }
 
 pc::farptr locatetext(pc::farptr resource, const char* key) {
-  std::string full(1, state.language);
+  std::string full(1, self.language);
   full.append(key, strnlen(key, 3));
   return locateitem(resource, full.c_str());
 }
@@ -44,7 +45,7 @@ void copytext(char* buffer, size_t size, pc::farptr text) {
   buffer[t.size()] = '\0';
 }
 
-void setlanguage(char letter) { state.language = letter; }
-char language() { return state.language; }
+void setlanguage(char letter) { self.language = letter; }
+char language() { return self.language; }
 
 }  // namespace engine::texts

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/exitlist.h"
+#include "platform/modulestate.h"
 
 namespace engine::timer {
 
@@ -34,7 +35,7 @@ struct timerstate {
   uint32_t slowdeadline = 0;
   uint32_t lastdelta = 0;
 };
-timerstate state;
+pc::modulestate<timerstate> self;
 
 void sendendofinterrupt() { pc::outb(piccommand, endofinterrupt); }
 
@@ -68,15 +69,15 @@ uint32_t readcounter(const uint32_t& counter) {
 bool reached(uint32_t counter, uint32_t deadline) { return counter >= deadline; }
 
 void countslowtick(pc::regs& r) {
-  if (--state.countdown != 0) {
+  if (--self.countdown != 0) {
     sendendofinterrupt();
     return;
   }
-  ++state.slowtick;
-  state.countdown = state.reload;
+  ++self.slowtick;
+  self.countdown = self.reload;
   // The BIOS handler sends the end of interrupt itself.
-  if (state.chain) {
-    pc::callhandler(state.oldvector, r);
+  if (self.chain) {
+    pc::callhandler(self.oldvector, r);
   } else {
     sendendofinterrupt();
   }
@@ -86,26 +87,26 @@ void countslowtick(pc::regs& r) {
 void runlist() {
   {
     pc::interruptguard guard;
-    if (state.listrunning) return;
-    state.listrunning = true;
+    if (self.listrunning) return;
+    self.listrunning = true;
   }
-  for (routine r : state.list) {
+  for (routine r : self.list) {
     if (r == nullptr) break;
     r();
   }
-  state.listrunning = false;
+  self.listrunning = false;
 }
 
 }  // namespace
 
 void inittimer() {
-  state.reload = slowtickreload;
-  state.countdown = slowtickreload;
-  state.chain = true;
+  self.reload = slowtickreload;
+  self.countdown = slowtickreload;
+  self.chain = true;
   {
     pc::interruptguard guard;
-    state.listrunning = false;
-    state.list[0] = nullptr;
+    self.listrunning = false;
+    self.list[0] = nullptr;
   }
   speakeroff();
   pc::outb(pitcontrol, pitchannel2squarewave);
@@ -113,7 +114,7 @@ void inittimer() {
   {
     pc::interruptguard guard;
     if (!installed()) {
-      state.oldvector = pc::getvector(timervector);
+      self.oldvector = pc::getvector(timervector);
       pc::setvector(timervector, timerinterrupt);
     }
   }
@@ -127,7 +128,7 @@ void restoretimer() {
   maskirqs();
   {
     pc::interruptguard guard;
-    pc::setvector(timervector, state.oldvector);
+    pc::setvector(timervector, self.oldvector);
   }
   unmaskirqs();
   setpitcount(0);
@@ -137,19 +138,19 @@ void restoretimer() {
 void timerinterrupt(pc::regs& r) {
   pc::sti();
   countslowtick(r);
-  if (state.paused != 0) {
-    state.listrunning = false;
+  if (self.paused != 0) {
+    self.listrunning = false;
     return;
   }
-  ++state.fasttick;
+  ++self.fasttick;
   runlist();
 }
 
 void addtimerroutine(routine r) {
   for (int slot = 0; slot < timerslots; ++slot) {
-    if (state.list[slot] == nullptr) {
-      state.list[slot + 1] = nullptr;
-      state.list[slot] = r;
+    if (self.list[slot] == nullptr) {
+      self.list[slot + 1] = nullptr;
+      self.list[slot] = r;
       return;
     }
   }
@@ -157,37 +158,37 @@ void addtimerroutine(routine r) {
 }
 
 void removetimerroutine(routine r) {
-  for (int slot = 0; slot < timerslots && state.list[slot] != nullptr; ++slot) {
-    if (state.list[slot] != r) continue;
+  for (int slot = 0; slot < timerslots && self.list[slot] != nullptr; ++slot) {
+    if (self.list[slot] != r) continue;
     pc::interruptguard guard;
-    for (int next = slot; next < timerslots; ++next) state.list[next] = state.list[next + 1];
-    state.list[timerslots] = nullptr;
+    for (int next = slot; next < timerslots; ++next) self.list[next] = self.list[next + 1];
+    self.list[timerslots] = nullptr;
     return;
   }
 }
 
 bool onprogramstack() { return pc::onprogramstack(); }
 
-uint16_t timerpaused() { return state.paused; }
-void settimerpaused(uint16_t paused) { state.paused = paused; }
+uint16_t timerpaused() { return self.paused; }
+void settimerpaused(uint16_t paused) { self.paused = paused; }
 
-uint32_t readticks() { return readcounter(state.fasttick); }
+uint32_t readticks() { return readcounter(self.fasttick); }
 uint32_t ticksince(uint32_t t) { return readticks() - t; }
 
 uint32_t tickdelta() {
   uint32_t now = readticks();
-  uint32_t delta = now - state.lastdelta;
-  state.lastdelta = now;
+  uint32_t delta = now - self.lastdelta;
+  self.lastdelta = now;
   return delta;
 }
 
 void resetticks() {
   pc::interruptguard guard;
-  state.fasttick = 0;
+  self.fasttick = 0;
 }
 
-void setdeadline(int32_t n) { state.fastdeadline = readticks() + static_cast<uint32_t>(n); }
-bool deadlinepassed() { return reached(readticks(), state.fastdeadline); }
+void setdeadline(int32_t n) { self.fastdeadline = readticks() + static_cast<uint32_t>(n); }
+bool deadlinepassed() { return reached(readticks(), self.fastdeadline); }
 void waitdeadline() {
   while (!deadlinepassed()) pc::idle();
 }
@@ -196,11 +197,11 @@ void waitticks(int32_t n) {
   while (!reached(readticks(), end)) pc::idle();
 }
 
-uint32_t readslowticks() { return readcounter(state.slowtick); }
+uint32_t readslowticks() { return readcounter(self.slowtick); }
 void setslowdeadline(int32_t n) {
-  state.slowdeadline = readslowticks() + static_cast<uint32_t>(n);
+  self.slowdeadline = readslowticks() + static_cast<uint32_t>(n);
 }
-bool slowdeadlinepassed() { return reached(readslowticks(), state.slowdeadline); }
+bool slowdeadlinepassed() { return reached(readslowticks(), self.slowdeadline); }
 void waitslowdeadline() {
   while (!slowdeadlinepassed()) pc::idle();
 }

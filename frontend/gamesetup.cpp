@@ -4,6 +4,7 @@
 
 #include "engine/files.h"
 #include "engine/memory.h"
+#include "platform/modulestate.h"
 
 namespace frontend::gamesetup {
 namespace {
@@ -12,14 +13,14 @@ struct gamesetupstate {
   gamesetup setup{};
 };
 
-gamesetupstate state;
+pc::modulestate<gamesetupstate> self;
 
 }  // namespace
 
-gamesetup& currentsetup() { return state.setup; }
+gamesetup& currentsetup() { return self.setup; }
 
 void setdefaultsetup() {
-  gamesetup& s = state.setup;
+  gamesetup& s = self.setup;
   std::memcpy(s.playercar, "COUN", carid);
   s.playerpaint = 0;
   s.playergearbox = automatic;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "drivers/mcga/driver.h"
 #include "engine/display.h"
 #include "engine/exitlist.h"
 #include "engine/hotkeydialogs.h"
@@ -16,11 +15,11 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "frontend/gamesetup.h"
-#include "race/cardata.h"
-#include "race/ground.h"
-#include "race/opponent.h"
+#include "frontend/trakdata.h"
+#include "platform/machine.h"
+#include "platform/modulestate.h"
 #include "race/racetimer.h"
-#include "race/trackpath.h"
+#include "race/tables.h"
 
 namespace frontend::startup {
 namespace {
@@ -28,17 +27,17 @@ namespace {
 constexpr char defaultsounddriver[] = "pc15";
 constexpr uint8_t initialseed[engine::random::statebytes] = {'z', 'a', 'n', 'o', 'r', '\0'};
 
-struct state {
+struct startupstate {
   gridtables grid{};
-  pc::farptr trakdata;
   pc::farptr mainresource;
-  char tracksfolder[folderbytes] = {};
-  char replaysfolder[folderbytes] = {};
+  char tracksfolder[trakdata::folderbytes] = {};
+  char replaysfolder[trakdata::folderbytes] = {};
   bool hercules = false;
   bool nosound = false;
   char sounddriver[sizeof defaultsounddriver] = {'p', 'c', '1', '5', '\0'};
   performancesettings performance{};
-} st;
+};
+pc::modulestate<startupstate> self;
 
 const driver::entries& display() {
   if (driver::current == nullptr) throw std::logic_error("no display driver selected");
@@ -50,19 +49,19 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 // By its first letters, matched as typed (lower case).
 void readswitch(const char* argument) {
   if (argument[1] == 'h') {
-    st.hercules = true;
+    self.hercules = true;
   } else if (argument[1] == 'n' && argument[2] == 's') {
-    st.nosound = true;
+    self.nosound = true;
   } else if (argument[1] == 's' && argument[2] != '\0' && argument[3] != '\0') {
     const bool soundblaster = lower(argument[2]) == 's' && lower(argument[3]) == 'b';
-    st.sounddriver[0] = soundblaster ? 'a' : argument[2];
-    st.sounddriver[1] = soundblaster ? 'd' : argument[3];
+    self.sounddriver[0] = soundblaster ? 'a' : argument[2];
+    self.sounddriver[1] = soundblaster ? 'd' : argument[3];
   }
 }
 
 void enterdisplaymode() {
   display().initvideo();
-  if (st.hercules) engine::display::herculesgraphics();
+  if (self.hercules) engine::display::herculesgraphics();
 }
 
 void clearvisiblescreen() {
@@ -73,43 +72,13 @@ void clearvisiblescreen() {
 // A driver that does not start ends the game after putting back what
 // start-up installed so far.
 void loadsound() {
-  if (engine::sound::loadsounddriver(st.sounddriver, 0, 0) != 0) {
+  if (engine::sound::loadsounddriver(self.sounddriver, 0, 0) != 0) {
     engine::exitlist::runexitlist();
     pc::terminate(1);
   }
-  if (!st.nosound) return;
+  if (!self.nosound) return;
   engine::sound::togglemusic();
   engine::sound::togglesfx();
-}
-
-pc::farptr table(size_t offset) { return trakdatatable(offset); }
-
-void settablepointers() {
-  race::trackpath::pathtables path;
-  path.next = table(offsetof(trakdatablock, nextentry));
-  path.alternative = table(offsetof(trakdatablock, alternativeentry));
-  path.checkpointheight = table(offsetof(trakdatablock, checkpointheight));
-  path.checkpointspare = table(offsetof(trakdatablock, checkpointspare));
-  path.signyaw = table(offsetof(trakdatablock, signyaw));
-  path.checkpoints = table(offsetof(trakdatablock, checkpoints));
-  path.signs = table(offsetof(trakdatablock, signs));
-  path.entrytile = table(offsetof(trakdatablock, entrytile));
-  path.entrylane = table(offsetof(trakdatablock, entrylane));
-  path.signmap = table(offsetof(trakdatablock, signmap));
-  path.entrycolumn = table(offsetof(trakdatablock, entrycolumn));
-  path.entryrow = table(offsetof(trakdatablock, entryrow));
-  path.signkind = table(offsetof(trakdatablock, signkind));
-  race::trackpath::settables(path);
-  race::opponent::setroutetable(table(offsetof(trakdatablock, opponentroute)));
-  race::setdragtables(table(offsetof(trakdatablock, playerdrag)),
-                      table(offsetof(trakdatablock, opponentdrag)));
-  race::ground::settrack(table(offsetof(trakdatablock, tiles)));
-  race::racetimer::setinputlog(table(offsetof(trakdatablock, inputlog)));
-}
-
-void reservetrakdata() {
-  st.trakdata = engine::memory::reservebytes("trakdata", trakdatabytes);
-  settablepointers();
 }
 
 void setinitialgame() {
@@ -121,8 +90,8 @@ void setinitialgame() {
 }
 
 void loadtrack() {
-  const std::string path = gamesetup::trackfilename(st.tracksfolder, gamesetup::currentsetup().trackname);
-  gamesetup::readtrack(path.c_str(), trakdatatable(offsetof(trakdatablock, tiles)), true);
+  const std::string path = gamesetup::trackfilename(self.tracksfolder, gamesetup::currentsetup().trackname);
+  gamesetup::readtrack(path.c_str(), race::tables::table(offsetof(trakdata::layout, tiles)), true);
 }
 
 // The title pass loads the track on its first run. The title sequence, the
@@ -144,21 +113,20 @@ void normalend() {
 void buildgridtables() {
   for (int k = 0; k < gridsize; ++k) {
     const auto reversed = static_cast<int16_t>(gridsize - 1 - k);
-    st.grid.reversedrowstart[k] = static_cast<int16_t>(reversed * gridsize);
-    st.grid.rowstart[k] = static_cast<int16_t>(k * gridsize);
-    st.grid.reversedrowcoordinate[k] = static_cast<int16_t>(reversed * tileunits);
-    st.grid.reversedrowcentre[k] = static_cast<int16_t>(reversed * tileunits + tileunits / 2);
-    st.grid.rowcoordinate[k] = static_cast<int16_t>(k * tileunits);
-    st.grid.rowcentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
-    st.grid.columncoordinate[k] = static_cast<int16_t>(k * tileunits);
-    st.grid.columncentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
+    self.grid.reversedrowstart[k] = static_cast<int16_t>(reversed * gridsize);
+    self.grid.rowstart[k] = static_cast<int16_t>(k * gridsize);
+    self.grid.reversedrowcoordinate[k] = static_cast<int16_t>(reversed * tileunits);
+    self.grid.reversedrowcentre[k] = static_cast<int16_t>(reversed * tileunits + tileunits / 2);
+    self.grid.rowcoordinate[k] = static_cast<int16_t>(k * tileunits);
+    self.grid.rowcentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
+    self.grid.columncoordinate[k] = static_cast<int16_t>(k * tileunits);
+    self.grid.columncentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
   }
 }
 
-const gridtables& grid() { return st.grid; }
-pc::farptr trakdata() { return st.trakdata; }
-char* tracksfolder() { return st.tracksfolder; }
-char* replaysfolder() { return st.replaysfolder; }
+const gridtables& grid() { return self.grid; }
+char* tracksfolder() { return self.tracksfolder; }
+char* replaysfolder() { return self.replaysfolder; }
 
 void readswitches(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -166,10 +134,10 @@ void readswitches(int argc, char** argv) {
   }
 }
 
-bool hercules() { return st.hercules; }
-bool nosound() { return st.nosound; }
-const char* sounddrivercode() { return st.sounddriver; }
-performancesettings& performance() { return st.performance; }
+bool hercules() { return self.hercules; }
+bool nosound() { return self.nosound; }
+const char* sounddrivercode() { return self.sounddriver; }
+performancesettings& performance() { return self.performance; }
 
 void gamestartup(int argc, char** argv) {
   engine::keyboard::initkeyboard();
@@ -192,12 +160,17 @@ int main(int argc, char** argv) {
   gamestartup(argc, argv);
   engine::random::installdividetrap();
   buildgridtables();
-  st.mainresource = engine::texts::openresource("main");
-  reservetrakdata();
+  self.mainresource = engine::texts::openresource("main");
+  race::tables::reservetrakdata();
   setinitialgame();
   outerloop();
   normalend();
   return 0;
+}
+
+int run(int argc, char** argv, const driver::entries& display) {
+  driver::current = &display;
+  return pc::run(argc, argv, main);
 }
 
 }  // namespace frontend::startup

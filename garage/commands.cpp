@@ -22,9 +22,9 @@ struct commandstate {
   bool failed = false;    // a command could not do what it was asked
   bool sweeping = false;  // "only" is moving cars: a locked car stays by design
 };
-commandstate state;
+commandstate self;
 
-void fail() { state.failed = true; }
+void fail() { self.failed = true; }
 
 void save() {
   if (!saveconfig()) fail();
@@ -160,7 +160,7 @@ void move(const arguments& args, int direction, const std::string& usageline) {
   bool parking = direction == parkdirection;
   for (const std::string& id : idsof(args[0])) {
     int result = movecar(id, direction);
-    if (result != moved && !(result == locked && state.sweeping)) fail();
+    if (result != moved && !(result == locked && self.sweeping)) fail();
     switch (result) {
       case moved: printline((parking ? "Successfully parked " : "Successfully retrieved ") + id); break;
       case notfound: printline("Car not found: " + id); break;
@@ -326,10 +326,10 @@ void only(const arguments& args) {
   int index = knowngroup(g);
   if (index < 0) return;
   std::string list = lower(config().grouplist[index].cars);
-  state.sweeping = true;
+  self.sweeping = true;
   sweep(gamecars(), list, false, "park");
   sweep(garagecars(), list, true, "bring");
-  state.sweeping = false;
+  self.sweeping = false;
 }
 
 // The checks lock and unlock share; false when a message was printed.
@@ -540,6 +540,6 @@ void runcommand(const std::string& line) {
   found->second(parsed.arguments);
 }
 
-bool commandfailed() { return state.failed; }
+bool commandfailed() { return self.failed; }
 
 }  // namespace garage

@@ -13,14 +13,14 @@ namespace {
 struct configstate {
   garageconfig current;
 };
-configstate state;
+configstate self;
 
 // False when the group list is full and the group is left out.
 bool addgroup(const std::string& value) {
   size_t colon = value.find(':');
   if (colon == std::string::npos) return true;
-  if (state.current.grouplist.size() >= grouplimit) return false;
-  state.current.grouplist.push_back(
+  if (self.current.grouplist.size() >= grouplimit) return false;
+  self.current.grouplist.push_back(
       {lower(trim(value.substr(0, colon))), lower(trim(value.substr(colon + 1)))});
   return true;
 }
@@ -31,11 +31,11 @@ bool applyline(const std::string& line) {
   std::string key = lower(trim(line.substr(0, equals)));
   std::string value = trim(line.substr(equals + 1));
   if (key == "vortag" || key == "root") {
-    state.current.gamedir = value;
+    self.current.gamedir = value;
   } else if (key == "garage") {
-    state.current.garagedir = value;
+    self.current.garagedir = value;
   } else if (key == "locked") {
-    state.current.lockedlist = lower(value);
+    self.current.lockedlist = lower(value);
   } else if (key == "group") {
     return addgroup(value);
   }
@@ -44,10 +44,10 @@ bool applyline(const std::string& line) {
 
 }  // namespace
 
-garageconfig& config() { return state.current; }
+garageconfig& config() { return self.current; }
 
 void loadconfig() {
-  state.current = garageconfig{".", "garage", "coun", {}};
+  self.current = garageconfig{".", "garage", "coun", {}};
   std::ifstream file(configfilename);
   if (!file) return;
   std::string line;
@@ -60,7 +60,7 @@ void loadconfig() {
 }
 
 std::string configtext() {
-  const garageconfig& c = state.current;
+  const garageconfig& c = self.current;
   std::string text = "vortag=" + c.gamedir + "\n" + "garage=" + c.garagedir + "\n" +
                      "locked=" + c.lockedlist + "\n";
   for (const groupentry& group : c.grouplist) text += "group=" + group.name + ":" + group.cars + "\n";
@@ -76,8 +76,8 @@ bool saveconfig() {
 
 int findgroup(const std::string& name) {
   std::string wanted = lower(name);
-  for (size_t i = 0; i < state.current.grouplist.size(); ++i) {
-    if (state.current.grouplist[i].name == wanted) return static_cast<int>(i);
+  for (size_t i = 0; i < self.current.grouplist.size(); ++i) {
+    if (self.current.grouplist[i].name == wanted) return static_cast<int>(i);
   }
   return -1;
 }

@@ -33,7 +33,7 @@ struct consolestate {
   std::string pending;  // key bytes read but not yet decoded
   bool inputended = false;
 };
-consolestate state;
+consolestate self;
 volatile sig_atomic_t redrawwanted = 0;
 
 constexpr int handledsignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -55,8 +55,8 @@ void writeraw(const char* text, size_t size) {
 void writeraw(const std::string& text) { writeraw(text.data(), text.size()); }
 
 void enterrawmode() {
-  if (!state.haveterminal) return;
-  termios raw = state.saved;
+  if (!self.haveterminal) return;
+  termios raw = self.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | INLCR | IGNCR);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   raw.c_cc[VMIN] = 0;
@@ -68,7 +68,7 @@ void enterrawmode() {
 void restoreterminal() {
   static const char leave[] = "\x1b[0m\x1b[?25h\x1b[23;0t\r\n";
   writeraw(leave, sizeof leave - 1);
-  if (state.haveterminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
+  if (self.haveterminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &self.saved);
 }
 
 void onsignal(int number) {
@@ -98,16 +98,16 @@ void present() {
   std::string out;
   if (redrawwanted) {  // back from a stop: the terminal shows other things now
     redrawwanted = 0;
-    state.dirty.fill(true);
+    self.dirty.fill(true);
     out = "\x1b[?25l";
   }
   for (int r = 0; r < consolerows; ++r) {
-    if (!state.dirty[r]) continue;
-    state.dirty[r] = false;
+    if (!self.dirty[r]) continue;
+    self.dirty[r] = false;
     out += "\x1b[" + std::to_string(r + 1) + ";1H";
     int lastcolour = -1;
     bool lastunderline = false;
-    for (const cell& c : state.cells[r]) {
+    for (const cell& c : self.cells[r]) {
       if (c.colour != lastcolour || c.underlined != lastunderline) {
         out += sgr(c.colour, c.underlined);
         lastcolour = c.colour;
@@ -120,25 +120,25 @@ void present() {
 }
 
 void scrollup() {
-  for (int r = 1; r < consolerows; ++r) state.cells[r - 1] = state.cells[r];
-  state.cells[consolerows - 1].fill(cell{});
-  state.dirty.fill(true);
+  for (int r = 1; r < consolerows; ++r) self.cells[r - 1] = self.cells[r];
+  self.cells[consolerows - 1].fill(cell{});
+  self.dirty.fill(true);
 }
 
 void newline() {
-  state.column = 0;
-  if (++state.row == consolerows) {
+  self.column = 0;
+  if (++self.row == consolerows) {
     scrollup();
-    state.row = consolerows - 1;
+    self.row = consolerows - 1;
   }
 }
 
 void putcharacter(char character) {
   if (character == '\n') return newline();
-  cell& c = state.cells[state.row][state.column];
-  c = cell{character, state.colour, false};
-  state.dirty[state.row] = true;
-  if (++state.column == consolecolumns) newline();
+  cell& c = self.cells[self.row][self.column];
+  c = cell{character, self.colour, false};
+  self.dirty[self.row] = true;
+  if (++self.column == consolecolumns) newline();
 }
 
 // Reads what the terminal has ready; notes the end of the input.
@@ -148,9 +148,9 @@ void fillpending(int timeoutms) {
   char bytes[64];
   ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
   if (got > 0) {
-    state.pending.append(bytes, static_cast<size_t>(got));
+    self.pending.append(bytes, static_cast<size_t>(got));
   } else if (got == 0 || (input.revents & (POLLHUP | POLLERR))) {
-    state.inputended = true;
+    self.inputended = true;
   }
 }
 
@@ -177,36 +177,36 @@ keykind finalkey(char final) {
 // (parameters, then a final byte) or SS3 (one final byte). A lone Esc is the
 // Esc key once no more bytes follow shortly.
 keypress decodeescape() {
-  if (state.pending.size() == 1) fillpending(30);
-  if (state.pending.size() == 1) {
-    state.pending.clear();
+  if (self.pending.size() == 1) fillpending(30);
+  if (self.pending.size() == 1) {
+    self.pending.clear();
     return {keykind::escape, 0};
   }
-  char introducer = state.pending[1];
-  if (introducer == 'O' && state.pending.size() < 3) fillpending(30);
-  if (introducer == 'O' && state.pending.size() >= 3) {
-    char final = state.pending[2];
-    state.pending.erase(0, 3);
+  char introducer = self.pending[1];
+  if (introducer == 'O' && self.pending.size() < 3) fillpending(30);
+  if (introducer == 'O' && self.pending.size() >= 3) {
+    char final = self.pending[2];
+    self.pending.erase(0, 3);
     return {finalkey(final), 0};
   }
   if (introducer != '[') {
-    state.pending.erase(0, 2);
+    self.pending.erase(0, 2);
     return {keykind::other, 0};
   }
   size_t end = 2;
-  while (end < state.pending.size() && (state.pending[end] < 0x40 || state.pending[end] > 0x7e)) ++end;
-  if (end == state.pending.size()) {  // incomplete: let the rest arrive
+  while (end < self.pending.size() && (self.pending[end] < 0x40 || self.pending[end] > 0x7e)) ++end;
+  if (end == self.pending.size()) {  // incomplete: let the rest arrive
     fillpending(30);
     end = 2;
-    while (end < state.pending.size() && (state.pending[end] < 0x40 || state.pending[end] > 0x7e)) ++end;
-    if (end == state.pending.size()) {
-      state.pending.clear();
+    while (end < self.pending.size() && (self.pending[end] < 0x40 || self.pending[end] > 0x7e)) ++end;
+    if (end == self.pending.size()) {
+      self.pending.clear();
       return {keykind::other, 0};
     }
   }
-  std::string parameter = state.pending.substr(2, end - 2);
-  char final = state.pending[end];
-  state.pending.erase(0, end + 1);
+  std::string parameter = self.pending.substr(2, end - 2);
+  char final = self.pending[end];
+  self.pending.erase(0, end + 1);
   if (final == '~') return {tildekey(parameter), 0};
   return {finalkey(final), 0};
 }
@@ -229,7 +229,7 @@ std::string visible(const std::string& text) {
 }
 
 void emit(const std::string& text) {
-  if (!state.open) {
+  if (!self.open) {
     std::cout << text << std::flush;
     return;
   }
@@ -244,37 +244,37 @@ void print(const std::string& text) { emit(visible(text)); }
 void printline(const std::string& text) { emit(visible(text) + "\n"); }
 
 void openconsole() {
-  state.haveterminal = ::tcgetattr(STDIN_FILENO, &state.saved) == 0;
+  self.haveterminal = ::tcgetattr(STDIN_FILENO, &self.saved) == 0;
   installhandlers(true);
   enterrawmode();
-  state.open = true;
-  for (auto& row : state.cells) row.fill(cell{});
-  state.row = state.column = 0;
+  self.open = true;
+  for (auto& row : self.cells) row.fill(cell{});
+  self.row = self.column = 0;
   writeraw("\x1b[22;0t\x1b[?25l\x1b[0m\x1b[2J");
-  state.dirty.fill(true);
+  self.dirty.fill(true);
   present();
 }
 
 void closeconsole() {
-  if (!state.open) return;
-  state.open = false;
-  writeraw("\x1b[" + std::to_string(state.row + 1) + ";1H");
+  if (!self.open) return;
+  self.open = false;
+  writeraw("\x1b[" + std::to_string(self.row + 1) + ";1H");
   restoreterminal();
   installhandlers(false);
 }
 
 void setwindowtitle(const std::string& title) {
-  if (state.open) writeraw("\x1b]0;" + title + "\x07");
+  if (self.open) writeraw("\x1b]0;" + title + "\x07");
 }
 
-void settextcolour(uint8_t colour) { state.colour = colour & 15; }
+void settextcolour(uint8_t colour) { self.colour = colour & 15; }
 
-int textrow() { return state.row + 1; }
-int textcolumn() { return state.column + 1; }
+int textrow() { return self.row + 1; }
+int textcolumn() { return self.column + 1; }
 
 void settextposition(int row, int column) {
-  if (row >= 1 && row <= consolerows) state.row = row - 1;
-  if (column >= 1 && column <= consolecolumns) state.column = column - 1;
+  if (row >= 1 && row <= consolerows) self.row = row - 1;
+  if (column >= 1 && column <= consolecolumns) self.column = column - 1;
 }
 
 void drawline(int x0, int x1, int y) {
@@ -282,22 +282,22 @@ void drawline(int x0, int x1, int y) {
   if (row < 0 || row >= consolerows) return;
   for (int column = x0 / cellwidth; column <= x1 / cellwidth; ++column) {
     if (column < 0 || column >= consolecolumns) continue;
-    state.cells[row][column].underlined = true;
+    self.cells[row][column].underlined = true;
   }
-  state.dirty[row] = true;
-  if (state.open) present();
+  self.dirty[row] = true;
+  if (self.open) present();
 }
 
 keypress readkeynowait() {
-  if (state.pending.empty()) {
-    if (state.inputended) return {keykind::closed, 0};
+  if (self.pending.empty()) {
+    if (self.inputended) return {keykind::closed, 0};
     fillpending(0);
     if (redrawwanted) present();
-    if (state.pending.empty()) return {state.inputended ? keykind::closed : keykind::none, 0};
+    if (self.pending.empty()) return {self.inputended ? keykind::closed : keykind::none, 0};
   }
-  unsigned char first = static_cast<unsigned char>(state.pending[0]);
+  unsigned char first = static_cast<unsigned char>(self.pending[0]);
   if (first == 0x1b) return decodeescape();
-  state.pending.erase(0, 1);
+  self.pending.erase(0, 1);
   if (first == '\r' || first == '\n') return {keykind::enter, 0};
   if (first == 0x7f || first == 0x08) return {keykind::backspace, 0};
   if (first >= ' ' && first <= '~') return {keykind::character, static_cast<char>(first)};
@@ -305,7 +305,7 @@ keypress readkeynowait() {
 }
 
 void waitforinput() {
-  if (!state.pending.empty() || state.inputended) return;
+  if (!self.pending.empty() || self.inputended) return;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   ::poll(&input, 1, 100);
 }

@@ -23,17 +23,17 @@ struct filesstate {
   int writeerror = 0;
   bool otherfilesystem = false;
 };
-filesstate state;
+filesstate self;
 
 std::string describe(int error) { return std::strerror(error); }
 
 // One block write, all of it or a failure; honours the injected fault.
 bool writeall(int fd, const char* data, size_t size) {
-  if (state.writesleft == 0) {
-    errno = state.writeerror;
+  if (self.writesleft == 0) {
+    errno = self.writeerror;
     return false;
   }
-  if (state.writesleft > 0) --state.writesleft;
+  if (self.writesleft > 0) --self.writesleft;
   while (size > 0) {
     ssize_t written = ::write(fd, data, size);
     if (written < 0) {
@@ -113,7 +113,7 @@ bool copyfile(const std::string& source, const std::string& folder, const std::s
 
 bool linkorcopy(const std::string& from, const std::string& to, const std::string& name) {
   std::string source = joinpath(from, name);
-  if (!state.otherfilesystem) {
+  if (!self.otherfilesystem) {
     if (::link(source.c_str(), joinpath(to, name).c_str()) == 0) return true;
     if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK) return false;
   }
@@ -272,10 +272,10 @@ moveoutcome movefiles(const std::string& from, const std::string& to,
 }
 
 void failwritesafter(int writes, int error) {
-  state.writesleft = writes;
-  state.writeerror = error;
+  self.writesleft = writes;
+  self.writeerror = error;
 }
 
-void simulateotherfilesystem(bool on) { state.otherfilesystem = on; }
+void simulateotherfilesystem(bool on) { self.otherfilesystem = on; }
 
 }  // namespace garage

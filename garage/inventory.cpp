@@ -15,7 +15,7 @@ struct inventorystate {
   std::vector<carentry> gamecars;
   std::vector<carentry> garagecars;
 };
-inventorystate state;
+inventorystate self;
 
 struct filepattern {
   int slot;
@@ -90,8 +90,8 @@ void scanfolder(const std::string& folder, std::vector<carentry>& cars, size_t l
 
 }  // namespace
 
-std::vector<carentry>& gamecars() { return state.gamecars; }
-std::vector<carentry>& garagecars() { return state.garagecars; }
+std::vector<carentry>& gamecars() { return self.gamecars; }
+std::vector<carentry>& garagecars() { return self.garagecars; }
 
 int carfileslot(const std::string& filename, std::string& id) {
   std::string name = lower(filename);
@@ -115,8 +115,8 @@ int findcar(const std::vector<carentry>& cars, const std::string& id) {
 }
 
 void scancars() {
-  scanfolder(config().gamedir, state.gamecars, gamecarlimit);
-  scanfolder(config().garagedir, state.garagecars, garagecarlimit);
+  scanfolder(config().gamedir, self.gamecars, gamecarlimit);
+  scanfolder(config().garagedir, self.garagecars, garagecarlimit);
 }
 
 void readcarname(carentry& car, const std::string& folder) {

@@ -26,7 +26,7 @@ constexpr int failurecode = 1;
 struct mainstate {
   std::array<std::string, historysize> commandhistory;  // [0] the newest
 };
-mainstate state;
+mainstate self;
 
 [[noreturn]] void fail(std::initializer_list<const char*> lines) {
   printline("");
@@ -63,8 +63,8 @@ void startgarage() {
 }
 
 void pushhistory(const std::string& line) {
-  for (size_t i = historysize - 1; i > 0; --i) state.commandhistory[i] = state.commandhistory[i - 1];
-  state.commandhistory[0] = line;
+  for (size_t i = historysize - 1; i > 0; --i) self.commandhistory[i] = self.commandhistory[i - 1];
+  self.commandhistory[0] = line;
 }
 
 void redraw(const std::string& line, size_t cursor, int startrow, int startcolumn) {
@@ -78,7 +78,7 @@ void redraw(const std::string& line, size_t cursor, int startrow, int startcolum
 // One key's edit of the line; false when the key changed nothing.
 bool edit(const keypress& key, std::string& line, size_t& cursor, size_t& historyindex, size_t maximum) {
   auto fromhistory = [&](size_t index) {
-    line = index == 0 ? "" : state.commandhistory[index - 1];
+    line = index == 0 ? "" : self.commandhistory[index - 1];
     cursor = line.size() + 1;
   };
   switch (key.kind) {

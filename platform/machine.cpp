@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/machinestate.h"
+#include "platform/modulestate.h"
 
 namespace pc {
 namespace {
@@ -39,6 +40,7 @@ std::unique_ptr<machine> boot(const machineoptions& options) {
 }  // namespace
 
 scopedmachine::scopedmachine(const machineoptions& options) : owned(boot(options)), previous(active) {
+  resetmodulestates();
   active = owned.get();
 }
 

@@ -26,8 +26,10 @@ struct machineoptions {
 };
 
 // Boots a fresh machine and makes it current for its lifetime; the previous
-// machine (if any) becomes current again afterwards. Tests create one each,
-// so no state leaks between them.
+// machine (if any) becomes current again afterwards. A fresh machine is a
+// fresh program: every module's state goes back to its first values
+// (platform/modulestate.h). Tests create one each, so no state leaks between
+// them.
 class scopedmachine {
  public:
   explicit scopedmachine(const machineoptions& options = {});

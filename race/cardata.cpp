@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/resources.h"
+#include "platform/modulestate.h"
 
 namespace race {
 namespace {
@@ -13,7 +14,7 @@ struct carsstate {
   char playername[carnamebytes];
   char opponentname[carnamebytes];
 };
-carsstate state;
+pc::modulestate<carsstate> self;
 
 void copyname(pc::farptr resource, const char* key, char* buffer) {
   std::string name = pc::peekstring(engine::resources::locateshape(resource, key), carnamebytes - 1);
@@ -23,28 +24,28 @@ void copyname(pc::farptr resource, const char* key, char* buffer) {
 
 }  // namespace
 
-cardata& car(int which) { return state.cars[which]; }
+cardata& car(int which) { return self.cars[which]; }
 
 void setdragtables(pc::farptr player, pc::farptr opponent) {
-  state.dragtables[playercar] = player;
-  state.dragtables[opponentcar] = opponent;
+  self.dragtables[playercar] = player;
+  self.dragtables[opponentcar] = opponent;
 }
 
 void loadcarsim(pc::farptr carresource, int which) {
-  cardata& d = state.cars[which];
+  cardata& d = self.cars[which];
   pc::read(engine::resources::locateshape(carresource, "simd"), &d, sizeof d);
-  pc::farptr table = state.dragtables[which];
+  pc::farptr table = self.dragtables[which];
   int32_t coefficient = static_cast<int16_t>(d.dragcoefficient);
   for (int32_t i = 0; i < dragtableentries; ++i) {
     pc::poke16(table + 2 * i, static_cast<uint16_t>((coefficient * i * i) >> 9));
   }
   d.dragtable = table;
-  if (which == playercar) copyname(carresource, "gnam", state.playername);
-  else copyname(carresource, "gsna", state.opponentname);
+  if (which == playercar) copyname(carresource, "gnam", self.playername);
+  else copyname(carresource, "gsna", self.opponentname);
 }
 
-const char* playercarname() { return state.playername; }
-const char* opponentshortname() { return state.opponentname; }
+const char* playercarname() { return self.playername; }
+const char* opponentshortname() { return self.opponentname; }
 
 void initcar(carstate& c, const cardata& d, uint8_t automatic, int32_t x, int32_t y, int32_t z, int16_t yaw) {
   c = carstate{};

@@ -7,6 +7,7 @@
 #include "engine/fixmath.h"
 #include "engine/random.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/enginesounds.h"
 #include "race/ground.h"
 #include "race/racetimer.h"
@@ -29,7 +30,7 @@ constexpr int16_t spinstep = 16;
 struct collisionstate {
   racestats results{};
 };
-collisionstate self;
+pc::modulestate<collisionstate> self;
 
 carstate& carof(uint8_t car) {
   simstate& sim = simulation::state();

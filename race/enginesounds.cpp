@@ -15,6 +15,7 @@
 #include "engine/timer.h"
 #include "engine/voices.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/racetimer.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
@@ -49,7 +50,7 @@ struct enginestate {
   uint8_t view = 0, followed = 0;
   int16_t tvheight = 0;
 };
-enginestate self;
+pc::modulestate<enginestate> self;
 
 bool valid(int16_t h) { return h >= 0 && h < handlecount && self.handles[h].inuse; }
 

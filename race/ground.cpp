@@ -2,6 +2,7 @@
 
 #include "engine/resources.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/geometry.h"
 #include "race/piecetable.h"
 #include "race/simulation.h"
@@ -14,7 +15,7 @@ using engine::fixmath::fixmul;
 using engine::fixmath::sine;
 namespace pt = race::piecetable;
 
-constexpr int gridsize = 30;
+using frontend::gamesetup::gridsize;
 using frontend::gamesetup::terrainindex;
 using frontend::gamesetup::tileindex;
 constexpr int terrainlayer = offsetof(frontend::gamesetup::trackblock, terrain);
@@ -26,7 +27,7 @@ struct groundstate {
   pc::farptr walls;
   groundresult result;
 };
-groundstate state;
+pc::modulestate<groundstate> self;
 
 constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 constexpr int16_t abs16(int16_t v) { return v < 0 ? s16(-v) : v; }
@@ -61,8 +62,8 @@ int16_t planeindexof(int16_t plane, uint16_t orientation) {
 
 wallrecord wallat(int16_t index) {
   wallrecord w{};
-  if (index >= 0 && index < wallrecords && !state.walls.isnull()) {
-    pc::read(state.walls + index * static_cast<int32_t>(sizeof(wallrecord)), &w, sizeof w);
+  if (index >= 0 && index < wallrecords && !self.walls.isnull()) {
+    pc::read(self.walls + index * static_cast<int32_t>(sizeof(wallrecord)), &w, sizeof w);
   }
   return w;
 }
@@ -86,7 +87,7 @@ uint8_t piececode(int column, int row, int& ownercolumn, int& ownerrow) {
 // Steps 5 and 6: the piece's class test, then the slope terrain.
 void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t terrain,
                geometry::classresult& test, uint16_t& orientation) {
-  groundresult& g = state.result;
+  groundresult& g = self.result;
   int16_t t = s16(point.x - g.referencex), r = s16(point.z - g.referencez);
   int16_t u = s16(previous.x - g.referencex), v = s16(previous.z - g.referencez);
   if (terrain >= 7 && terrain <= 10) b = pt::slopeelement(terrain, b);
@@ -106,7 +107,7 @@ void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t
 
 void slopeterrain(const vector3& point, int column, int row, uint8_t terrain, geometry::classresult& test,
                   uint16_t& orientation) {
-  groundresult& g = state.result;
+  groundresult& g = self.result;
   int16_t t = s16(point.x - (1024 * column + 512));
   int16_t r = s16(point.z - (1024 * (29 - row) + 512));
   orientation = terrainorientation(terrain);
@@ -124,7 +125,7 @@ void slopeterrain(const vector3& point, int column, int row, uint8_t terrain, ge
 }
 
 void finish(const vector3& point, const geometry::classresult& test, uint16_t orientation) {
-  groundresult& g = state.result;
+  groundresult& g = self.result;
   g.surface = test.surface;
   g.planeindex = planeindexof(test.plane, orientation);
   g.plane = planeat(g.planeindex);
@@ -148,7 +149,7 @@ bool inwater(const vector3& point, uint8_t terrain) {
   if (terrain == 1) return true;
   if (terrain < 2 || terrain > 5) return false;
   static constexpr int16_t r0[4] = {128, -640, -384, -128};
-  const groundresult& g = state.result;
+  const groundresult& g = self.result;
   int16_t a = r0[terrain - 2];
   return s16(fixmul(cosine(a), s16(point.x - g.referencex)) + fixmul(sine(a), s16(point.z - g.referencez))) < 0;
 }
@@ -157,8 +158,8 @@ bool inwater(const vector3& point, uint8_t terrain) {
 
 planrecord planeat(int16_t index) {
   planrecord p{};
-  if (index >= 0 && index < planrecords && !state.plans.isnull()) {
-    pc::read(pc::huge(state.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
+  if (index >= 0 && index < planrecords && !self.plans.isnull()) {
+    pc::read(pc::huge(self.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
   }
   return p;
 }
@@ -173,21 +174,21 @@ void turnpoint(uint16_t orientation, int16_t& x, int16_t& z) {
   }
 }
 
-void settrack(pc::farptr trackblock) { state.track = trackblock; }
-pc::farptr trackblock() { return state.track; }
+void settrack(pc::farptr trackblock) { self.track = trackblock; }
+pc::farptr trackblock() { return self.track; }
 
 void setsurfaces(pc::farptr plans, pc::farptr walls) {
-  state.plans = plans;
-  state.walls = walls;
+  self.plans = plans;
+  self.walls = walls;
 }
 
 void loadsurfaces(pc::farptr gameresource) {
   setsurfaces(engine::resources::locateshape(gameresource, "plan"), engine::resources::locateshape(gameresource, "wall"));
 }
 
-uint8_t tileat(int column, int row) { return pc::peek8(state.track + tileindex(row, column)); }
+uint8_t tileat(int column, int row) { return pc::peek8(self.track + tileindex(row, column)); }
 
-uint8_t terrainat(int column, int row) { return pc::peek8(state.track + (terrainlayer + terrainindex(row, column))); }
+uint8_t terrainat(int column, int row) { return pc::peek8(self.track + (terrainlayer + terrainindex(row, column))); }
 
 bool resolvefiller(int column, int row, ownercell& owner) {
   uint8_t filler = tileat(column, row);
@@ -211,7 +212,7 @@ void referencepoint(int column, int row, uint8_t tile, int16_t& x, int16_t& z) {
 }
 
 const groundresult& groundquery(const vector3& point, const vector3& previous) {
-  groundresult& g = state.result;
+  groundresult& g = self.result;
   g = groundresult{};
   g.wall = geometry::nowall;
   geometry::classresult test;
@@ -237,10 +238,10 @@ const groundresult& groundquery(const vector3& point, const vector3& previous) {
   return g;
 }
 
-const groundresult& lastquery() { return state.result; }
+const groundresult& lastquery() { return self.result; }
 
 int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
-  const groundresult& g = state.result;
+  const groundresult& g = self.result;
   planrecord p = planeindex == g.planeindex ? g.plane : planeat(planeindex);
   int16_t dy = s16(y - (p.originy + g.baseheight));
   if (planeindex < 4) return dy;

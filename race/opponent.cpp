@@ -8,6 +8,7 @@
 #include "engine/resources.h"
 #include "engine/texts.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/cardata.h"
 #include "race/collisions.h"
 #include "race/drivetrain.h"
@@ -35,7 +36,7 @@ struct opponentstate {
   pc::farptr route;
   char name[namebytes] = "";
 };
-opponentstate self;
+pc::modulestate<opponentstate> self;
 
 constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 

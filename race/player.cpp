@@ -4,6 +4,8 @@
 #include <array>
 
 #include "engine/fixmath.h"
+#include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/cardata.h"
 #include "race/collisions.h"
 #include "race/drivetrain.h"
@@ -18,7 +20,7 @@ namespace race::player {
 
 namespace {
 
-constexpr int gridsize = 30;
+using frontend::gamesetup::gridsize;
 constexpr int16_t none = -1;
 
 struct playerstate {
@@ -32,7 +34,7 @@ struct playerstate {
   };
   std::array<pending, 2 * trackpath::tableentries> stack{};
 };
-playerstate self;
+pc::modulestate<playerstate> self;
 
 bool isentry(int16_t e) { return e >= 0 && e < trackpath::summary().length; }
 int16_t nextof(int16_t e) { return opponent::nextlink(e); }

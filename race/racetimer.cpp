@@ -7,6 +7,7 @@
 #include "engine/keyboard.h"
 #include "engine/timer.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/collisions.h"
 #include "race/drivetrain.h"
 #include "race/enginesounds.h"
@@ -36,7 +37,7 @@ struct timerstate {
   int8_t ringtarget[ringsize] = {};
   uint8_t ringflag[ringsize] = {};
 };
-timerstate self;
+pc::modulestate<timerstate> self;
 
 uint16_t& tickcount() { return frontend::gamesetup::currentsetup().tickcount; }
 

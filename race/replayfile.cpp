@@ -7,6 +7,7 @@
 #include "engine/files.h"
 #include "engine/memory.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/piecetable.h"
 #include "race/racetimer.h"
 
@@ -17,7 +18,7 @@ namespace {
 struct replaystate {
   const char* refusal = nullptr;
 };
-replaystate self;
+pc::modulestate<replaystate> self;
 
 // Offsets inside the image.
 using frontend::gamesetup::gamesetup;
@@ -30,7 +31,7 @@ constexpr uint32_t terrainlayer = headerbytes + offsetof(frontend::gamesetup::tr
 static_assert(sizeof(gamesetup) == headerbytes);
 static_assert(sizeof(frontend::gamesetup::trackblock) == trackbytes);
 
-constexpr int gridsize = frontend::gamesetup::gridsize;
+using frontend::gamesetup::gridsize;
 constexpr uint8_t lastopponent = 6;
 constexpr uint8_t lastbackground = 4;
 constexpr uint8_t lastterrain = 18;

@@ -7,6 +7,7 @@
 #include "engine/fixmath.h"
 #include "engine/random.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/camera.h"
 #include "race/cardata.h"
 #include "race/collisions.h"
@@ -27,7 +28,7 @@ struct simulationstate {
   uint16_t divider = 5;
   pc::farptr snapshots;
 };
-simulationstate self;
+pc::modulestate<simulationstate> self;
 
 constexpr uint32_t validoffset = offsetof(simstate, valid);
 constexpr uint32_t tickoffset = offsetof(simstate, stats) + offsetof(racestats, tick);

@@ -4,6 +4,8 @@
 #include <span>
 
 #include "engine/memory.h"
+#include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
 #include "race/ground.h"
 #include "race/piecetable.h"
 
@@ -14,7 +16,7 @@ namespace pt = race::piecetable;
 using race::ground::terrainat;
 using race::ground::tileat;
 
-constexpr int gridsize = 30;
+using frontend::gamesetup::gridsize;
 constexpr int16_t none = -1;
 constexpr uint8_t lastterrain = 18;
 constexpr uint8_t lastbackground = 4;
@@ -61,7 +63,7 @@ struct pathstate {
   pc::farptr branchblock;
   int branchcount;
 };
-pathstate state;
+pc::modulestate<pathstate> self;
 
 struct stop {
   uint16_t code;
@@ -143,10 +145,10 @@ void findstart(pc::farptr track) {
       if (angle == none) continue;
       if (found) fail(twostarts, column, row);
       found = true;
-      state.info.startcolumn = static_cast<uint8_t>(column);
-      state.info.startrow = static_cast<uint8_t>(row);
-      state.info.startangle = angle;
-      state.info.startonplateau = terrainat(column, row) == 6;
+      self.info.startcolumn = static_cast<uint8_t>(column);
+      self.info.startrow = static_cast<uint8_t>(row);
+      self.info.startangle = angle;
+      self.info.startonplateau = terrainat(column, row) == 6;
     }
   }
   if (!found) fail(nostart, 0, 0);
@@ -194,9 +196,9 @@ void leave(walker& w, uint8_t side) {
 }
 
 int16_t findentry(int column, int row, uint8_t lane) {
-  for (int16_t j = 0; j < state.info.length; ++j) {
-    if (pc::peek8(state.tables.entrycolumn + j) == column && pc::peek8(state.tables.entryrow + j) == row &&
-        (pc::peek8(state.tables.entrylane + j) & 15) == lane)
+  for (int16_t j = 0; j < self.info.length; ++j) {
+    if (pc::peek8(self.tables.entrycolumn + j) == column && pc::peek8(self.tables.entryrow + j) == row &&
+        (pc::peek8(self.tables.entrylane + j) & 15) == lane)
       return j;
   }
   return none;
@@ -204,24 +206,24 @@ int16_t findentry(int column, int row, uint8_t lane) {
 
 void link(int16_t from, int16_t to) {
   if (from < 0) return;
-  if (getword(state.tables.next, from) == none) putword(state.tables.next, from, to);
-  else putword(state.tables.alternative, from, to);
+  if (getword(self.tables.next, from) == none) putword(self.tables.next, from, to);
+  else putword(self.tables.alternative, from, to);
 }
 
 void pushbranch(const walker& w, const lanechoice& c) {
-  if (state.branchcount >= maxbranches) fail(toomanybranches, w.column, w.row);
+  if (self.branchcount >= maxbranches) fail(toomanybranches, w.column, w.row);
   branchrecord b{static_cast<uint8_t>(w.column), static_cast<uint8_t>(w.row), c.tile, c.lane, c.direction, w.level,
                  w.previous, static_cast<uint8_t>(w.plain), static_cast<uint8_t>(w.previouscolumn),
                  static_cast<uint8_t>(w.previousrow), w.previoustile, w.previouslane, w.previousdirection};
-  pc::write(state.branchblock + state.branchcount * static_cast<int32_t>(sizeof b), &b, sizeof b);
-  ++state.branchcount;
+  pc::write(self.branchblock + self.branchcount * static_cast<int32_t>(sizeof b), &b, sizeof b);
+  ++self.branchcount;
 }
 
 bool popbranch(walker& w, lanechoice& c) {
-  if (state.branchcount == 0) return false;
-  --state.branchcount;
+  if (self.branchcount == 0) return false;
+  --self.branchcount;
   branchrecord b;
-  pc::read(state.branchblock + state.branchcount * static_cast<int32_t>(sizeof b), &b, sizeof b);
+  pc::read(self.branchblock + self.branchcount * static_cast<int32_t>(sizeof b), &b, sizeof b);
   w.column = b.column, w.row = b.row, w.level = b.level, w.previous = b.previous, w.plain = b.plain;
   w.previouscolumn = b.previouscolumn, w.previousrow = b.previousrow;
   w.previoustile = b.previoustile, w.previouslane = b.previouslane, w.previousdirection = b.previousdirection;
@@ -231,7 +233,7 @@ bool popbranch(walker& w, lanechoice& c) {
 }
 
 void placesign(const walker& w, const pt::lanerecord& current, uint8_t direction) {
-  int16_t n = state.info.signcount;
+  int16_t n = self.info.signcount;
   const pt::lanerecord& before = lanerecordof(w.previoustile, w.previouslane);
   pt::waypoint p = pt::listpoint(listof(before, w.previousdirection),
                                  w.previousdirection == 0 ? pt::signatob : pt::signbtoa);
@@ -239,34 +241,34 @@ void placesign(const walker& w, const pt::lanerecord& current, uint8_t direction
   ground::referencepoint(w.previouscolumn, w.previousrow, w.previoustile, rx, rz);
   ground::turnpoint(before.orientation, p.x, p.z);
   int16_t y = s16(p.y + (terrainat(w.previouscolumn, w.previousrow) == 6 ? 450 : 0));
-  putpoint(state.tables.signs, n, s16(p.x + rx), y, s16(p.z + rz));
-  putword(state.tables.signyaw, n, s16(before.orientation + (w.previousdirection == 1 ? 512 : 0)));
+  putpoint(self.tables.signs, n, s16(p.x + rx), y, s16(p.z + rz));
+  putword(self.tables.signyaw, n, s16(before.orientation + (w.previousdirection == 1 ? 512 : 0)));
   bool right = (current.signmarker == 2 && direction == 0) || (current.signmarker == 1 && direction == 1);
-  pc::poke8(state.tables.signkind + n, right ? 1 : 0);
-  pc::poke8(state.tables.signmap + cellindex(w.previouscolumn, w.previousrow), static_cast<uint8_t>(n));
-  state.info.signcount = s16(n + 1);
+  pc::poke8(self.tables.signkind + n, right ? 1 : 0);
+  pc::poke8(self.tables.signmap + cellindex(w.previouscolumn, w.previousrow), static_cast<uint8_t>(n));
+  self.info.signcount = s16(n + 1);
 }
 
 // Records the lane as a new entry and moves on through its exit.
 void follow(walker& w, const lanechoice& c) {
   if (w.jumps > 1) fail(longjump, w.column, w.row);
   w.jumps = 0;
-  state.visited[cellindex(w.column, w.row)] = 1;
-  int16_t n = state.info.length;
-  pc::poke8(state.tables.entrytile + n, c.tile);
-  pc::poke8(state.tables.entrycolumn + n, static_cast<uint8_t>(w.column));
-  pc::poke8(state.tables.entryrow + n, static_cast<uint8_t>(w.row));
-  pc::poke8(state.tables.entrylane + n, static_cast<uint8_t>(16 * c.direction + c.lane));
+  self.visited[cellindex(w.column, w.row)] = 1;
+  int16_t n = self.info.length;
+  pc::poke8(self.tables.entrytile + n, c.tile);
+  pc::poke8(self.tables.entrycolumn + n, static_cast<uint8_t>(w.column));
+  pc::poke8(self.tables.entryrow + n, static_cast<uint8_t>(w.row));
+  pc::poke8(self.tables.entrylane + n, static_cast<uint8_t>(16 * c.direction + c.lane));
   link(w.previous, n);
   const pt::lanerecord& l = lanerecordof(c.tile, c.lane);
   if (l.signmarker == 0) {
     ++w.plain;
   } else {
-    if ((l.signmarker == 1 || l.signmarker == 2) && w.plain > 3 && state.info.signcount < maxsigns)
+    if ((l.signmarker == 1 || l.signmarker == 2) && w.plain > 3 && self.info.signcount < maxsigns)
       placesign(w, l, c.direction);
     w.plain = 0;
   }
-  state.info.length = s16(n + 1);
+  self.info.length = s16(n + 1);
   if (n == maxentries) fail(toomanyentries, w.column, w.row);
   w.level = c.direction == 0 ? l.levelb : l.levela;
   w.previous = n;
@@ -303,12 +305,12 @@ int matchlanes(walker& w, lanechoice choices[2]) {
     } else {
       continue;
     }
-    int16_t j = state.visited[cellindex(w.column, w.row)] ? findentry(w.column, w.row, i) : none;
+    int16_t j = self.visited[cellindex(w.column, w.row)] ? findentry(w.column, w.row, i) : none;
     if (j == none) {
       choices[count++] = {g, i, direction};
       continue;
     }
-    if ((pc::peek8(state.tables.entrylane + j) >> 4) != direction) fail(oppositedirection, w.column, w.row);
+    if ((pc::peek8(self.tables.entrylane + j) >> 4) != direction) fail(oppositedirection, w.column, w.row);
     link(w.previous, j);
     if (j == 0) w.closed = true;
   }
@@ -330,9 +332,9 @@ bool jump(walker& w) {
 
 void walk() {
   walker w;
-  w.column = state.info.startcolumn;
-  w.row = state.info.startrow;
-  w.heading = state.info.startangle;
+  w.column = self.info.startcolumn;
+  w.row = self.info.startrow;
+  w.heading = self.info.startangle;
   for (;;) {
     lanechoice choices[2];
     int count = matchlanes(w, choices);
@@ -358,43 +360,43 @@ void walk() {
 }
 
 void placecheckpoints() {
-  int16_t length = state.info.length;
+  int16_t length = self.info.length;
   int16_t n = length / 3 < maxcheckpoints ? s16(length / 3) : s16(maxcheckpoints);
   int16_t placed = 0;
   for (int16_t j = 0; j < n; ++j) {
     int16_t h = s16(static_cast<int32_t>(j) * length / n);
-    uint8_t column = pc::peek8(state.tables.entrycolumn + h), row = pc::peek8(state.tables.entryrow + h);
+    uint8_t column = pc::peek8(self.tables.entrycolumn + h), row = pc::peek8(self.tables.entryrow + h);
     bool taken = false;
     for (int16_t k = 0; k < placed; ++k)
-      taken |= state.checkpointcolumn[k] == column && state.checkpointrow[k] == row;
+      taken |= self.checkpointcolumn[k] == column && self.checkpointrow[k] == row;
     if (taken) continue;
-    uint8_t tile = pc::peek8(state.tables.entrytile + h), mark = pc::peek8(state.tables.entrylane + h);
+    uint8_t tile = pc::peek8(self.tables.entrytile + h), mark = pc::peek8(self.tables.entrylane + h);
     const pt::lanerecord& l = lanerecordof(tile, mark & 15);
     pt::waypoint p = pt::listpoint(listof(l, static_cast<uint8_t>(mark >> 4)), pt::checkpointoffset);
     ground::turnpoint(l.orientation, p.x, p.z);
     int16_t rx, rz;
     ground::referencepoint(column, row, tile, rx, rz);
     int16_t height = terrainat(column, row) == 6 ? 450 : 0;
-    putpoint(state.tables.checkpoints, placed, s16(p.x + rx), s16(p.y + height), s16(p.z + rz));
-    putword(state.tables.checkpointheight, placed, height);
-    putword(state.tables.checkpointspare, placed, 0);
-    state.checkpointcolumn[placed] = column;
-    state.checkpointrow[placed] = row;
+    putpoint(self.tables.checkpoints, placed, s16(p.x + rx), s16(p.y + height), s16(p.z + rz));
+    putword(self.tables.checkpointheight, placed, height);
+    putword(self.tables.checkpointspare, placed, 0);
+    self.checkpointcolumn[placed] = column;
+    self.checkpointrow[placed] = row;
     ++placed;
   }
-  state.info.checkpointcount = placed;
+  self.info.checkpointcount = placed;
 }
 
 void reset() {
-  state.info.length = 0;
-  state.info.checkpointcount = 0;
-  state.info.signcount = 0;
-  state.branchcount = 0;
+  self.info.length = 0;
+  self.info.checkpointcount = 0;
+  self.info.signcount = 0;
+  self.branchcount = 0;
   for (int i = 0; i < tableentries; ++i) {
-    pc::poke8(state.tables.signmap + i, nosign);
-    putword(state.tables.next, i, none);
-    putword(state.tables.alternative, i, none);
-    state.visited[i] = 0;
+    pc::poke8(self.tables.signmap + i, nosign);
+    putword(self.tables.next, i, none);
+    putword(self.tables.alternative, i, none);
+    self.visited[i] = 0;
   }
 }
 
@@ -402,11 +404,11 @@ uint8_t clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 29 ? 29 : v);
 
 }  // namespace
 
-void settables(const pathtables& tables) { state.tables = tables; }
-const pathtables& tables() { return state.tables; }
+void settables(const pathtables& tables) { self.tables = tables; }
+const pathtables& tables() { return self.tables; }
 
 uint16_t buildtrackpath() {
-  state.branchblock = engine::memory::reservebytes("tcomp", branchblockbytes);
+  self.branchblock = engine::memory::reservebytes("tcomp", branchblockbytes);
   uint16_t code = drivable;
   try {
     reset();
@@ -415,19 +417,19 @@ uint16_t buildtrackpath() {
     checkterrain();
     findstart(track);
     walk();
-    state.info.cursorcolumn = state.info.startcolumn;
-    state.info.cursorrow = state.info.startrow;
+    self.info.cursorcolumn = self.info.startcolumn;
+    self.info.cursorrow = self.info.startrow;
     placecheckpoints();
   } catch (const stop& s) {
     code = s.code;
-    state.info.cursorcolumn = clamp(s.column);
-    state.info.cursorrow = clamp(s.row);
+    self.info.cursorcolumn = clamp(s.column);
+    self.info.cursorrow = clamp(s.row);
   }
-  engine::memory::freememory(state.branchblock);
+  engine::memory::freememory(self.branchblock);
   return code;
 }
 
-const pathsummary& summary() { return state.info; }
-void setsummary(const pathsummary& s) { state.info = s; }
+const pathsummary& summary() { return self.info; }
+void setsummary(const pathsummary& s) { self.info = s; }
 
 }  // namespace race::trackpath

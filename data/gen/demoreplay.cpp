@@ -14,7 +14,8 @@
 #include "race/collisions.h"
 #include "race/racetimer.h"
 #include "race/replayfile.h"
-#include "tests/race-sim/harness.h"
+#include "race/replayrace.h"
+#include "race/simulation.h"
 
 namespace datagen {
 namespace {
@@ -148,9 +149,11 @@ std::string playdemo(const context& c) {
   options.mirrortext = false;
   try {
     pc::scopedmachine machine(options);
-    std::string problem = raceharness::prepare(demoname);
+    race::replayrace::reserveblocks();
+    std::string problem = race::replayrace::prepare(nullptr, demoname);
     if (!problem.empty()) return problem;
-    raceharness::run();
+    while (race::replayrace::playtick()) {
+    }
     const race::simstate& s = race::simulation::state();
     if (s.player.eventstate != race::collisions::finish)
       return "the car does not finish (race event " + std::to_string(s.player.eventstate) + ")";

@@ -7,6 +7,7 @@
 #include "engine/display.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace cga {
 namespace {
@@ -17,7 +18,7 @@ struct cgastate {
   uint8_t colourmaps[4][256] = {};  // by cell position: each colour over the byte
   uint8_t planar[256] = {};
 };
-cgastate self;
+pc::modulestate<cgastate> self;
 
 void bios(uint16_t ax, uint16_t bx) {
   pc::regs r;

@@ -10,6 +10,7 @@
 #include "engine/exitlist.h"
 #include "engine/memory.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 #include "platform/video.h"
 
 namespace ega {
@@ -37,9 +38,9 @@ struct driverstate {
   uint16_t displayed = 0;  // the page on view
   uint16_t drawpage = 0;   // the page drawhidden or drawvisible made current
 };
-driverstate state;
+pc::modulestate<driverstate> self;
 
-farptr markword() { return farptr(state.dataseg, spacemark); }
+farptr markword() { return farptr(self.dataseg, spacemark); }
 
 // Takes n bytes of the row-table space at its mark; false when they would
 // reach its end.
@@ -53,15 +54,15 @@ bool takespace(uint32_t n, uint16_t& at) {
 
 void writerowtable(uint16_t rowtable, uint16_t first, uint16_t height, uint16_t bytesperrow) {
   for (uint32_t y = 0; y < height; ++y)
-    pc::poke16(farptr(state.dataseg, static_cast<uint16_t>(rowtable + 2 * y)),
+    pc::poke16(farptr(self.dataseg, static_cast<uint16_t>(rowtable + 2 * y)),
                static_cast<uint16_t>(first + y * bytesperrow));
 }
 
 void biospalette() {
-  pc::write(farptr(state.dataseg, palettebuffer), palette, palettebytes);
+  pc::write(farptr(self.dataseg, palettebuffer), palette, palettebytes);
   pc::regs r;
   r.ax = 0x1002;
-  r.es = state.dataseg;
+  r.es = self.dataseg;
   r.dx = palettebuffer;
   pc::intr(0x10, r);
 }
@@ -79,7 +80,7 @@ void setmode0d() {
 // page's start as the BIOS itself would, so its teletype writes on the page
 // on view.
 void show() {
-  farptr page = state.pages[state.displayed];
+  farptr page = self.pages[self.displayed];
   if (page.isnull()) return;
   uint16_t start = pc::peek16(page);
   crtc(starthigh, static_cast<uint8_t>(start >> 8));
@@ -88,13 +89,13 @@ void show() {
 }
 
 void makecurrent(uint16_t page) {
-  state.drawpage = page;
-  if (!state.pages[page].isnull()) driver::shared::setwindow(state.pages[page]);
+  self.drawpage = page;
+  if (!self.pages[page].isnull()) driver::shared::setwindow(self.pages[page]);
 }
 
 }  // namespace
 
-uint16_t planar::dataseg() { return state.dataseg; }
+uint16_t planar::dataseg() { return self.dataseg; }
 
 void planar::crtc(uint8_t index, uint8_t value) {
   pc::outw(pc::peek16(farptr(pc::biosdata, pc::bda::crtport)), static_cast<uint16_t>(index | value << 8));
@@ -102,8 +103,8 @@ void planar::crtc(uint8_t index, uint8_t value) {
 
 void initvideo() {
   engine::display::savevideomode();
-  state = driverstate{};
-  state.dataseg = engine::memory::reservebytes("EGA DATA", databytes).seg;
+  self = driverstate{};
+  self.dataseg = engine::memory::reservebytes("EGA DATA", databytes).seg;
   pc::poke16(markword(), spacestart);
   resetdithertables();
   for (auto [index, value] : {std::pair<uint8_t, uint8_t>{mode, 0x00}, {enablesetreset, 0x00}, {bitmask, 0xFF},
@@ -115,8 +116,8 @@ void initvideo() {
   setmode0d();
   biospalette();
   setvideopages(320, 200, 2);
-  driver::shared::reset(state.pages[0]);
-  driver::shared::setwindow(state.pages[0]);
+  driver::shared::reset(self.pages[0]);
+  driver::shared::setwindow(self.pages[0]);
 }
 
 void setvideopages(uint16_t width, uint16_t height, uint16_t count) {
@@ -127,7 +128,7 @@ void setvideopages(uint16_t width, uint16_t height, uint16_t count) {
   uint16_t video = 0;
   for (uint16_t i = 0; i < count; ++i, at += need) {
     if (at + need >= spaceend) engine::exitlist::fatalerror("VIDEO PAGE %c OUT OF ROW TABLE SPACE", '0' + i);
-    state.pages[i] = farptr(state.dataseg, static_cast<uint16_t>(at));
+    self.pages[i] = farptr(self.dataseg, static_cast<uint16_t>(at));
     pc::poke16(markword(), static_cast<uint16_t>(std::max<uint32_t>(pc::peek16(markword()), at + need)));
     driver::window w{};
     w.displaystart = video;
@@ -138,7 +139,7 @@ void setvideopages(uint16_t width, uint16_t height, uint16_t count) {
     w.bytesperrow = bytesperrow;
     w.cliprightbyte = static_cast<int16_t>(bytesperrow);
     w.clipbottom = static_cast<int16_t>(height);
-    pc::write(state.pages[i], &w, sizeof w);
+    pc::write(self.pages[i], &w, sizeof w);
     writerowtable(w.rowtable, video, height, bytesperrow);
     video = static_cast<uint16_t>((video + static_cast<uint32_t>(height) * bytesperrow + 255) & ~0xFFu);
   }
@@ -162,7 +163,7 @@ void clearscreen(uint16_t colour) {
   graphics(mode, 0);
 }
 
-driver::window& currentwindow() { return state.current; }
+driver::window& currentwindow() { return self.current; }
 farptr rowtablespace() { return markword(); }
 
 farptr windowdef(uint16_t width, uint16_t height, uint16_t planemask) {
@@ -201,13 +202,13 @@ farptr windowdef(uint16_t width, uint16_t height, uint16_t planemask) {
   w.bytesperrow = bytesperrow;
   w.clipbottom = static_cast<int16_t>(height);
   w.filler = static_cast<uint16_t>(filler);
-  pc::write(farptr(state.dataseg, at), &w, sizeof w);
+  pc::write(farptr(self.dataseg, at), &w, sizeof w);
   writerowtable(w.rowtable, driver::shapeheader, height, bytesperrow);
-  return farptr(state.dataseg, at);
+  return farptr(self.dataseg, at);
 }
 
 void clearwindow(uint16_t colour) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   int32_t columns = c.cliprightbyte - c.clipleftbyte, rows = c.clipbottom - c.cliptop;
   if (columns <= 0 || rows <= 0) return;
   uint16_t first = static_cast<uint16_t>(rowoffset(c, c.cliptop) + c.clipleftbyte);
@@ -231,17 +232,17 @@ void clearwindow(uint16_t colour) {
   }
 }
 
-void drawhidden() { makecurrent(static_cast<uint16_t>(1 - (state.displayed & 1))); }
-void drawvisible() { makecurrent(state.displayed); }
+void drawhidden() { makecurrent(static_cast<uint16_t>(1 - (self.displayed & 1))); }
+void drawvisible() { makecurrent(self.displayed); }
 
 void flippage() {
-  state.displayed = static_cast<uint16_t>((state.displayed & 1) ^ 1);
+  self.displayed = static_cast<uint16_t>((self.displayed & 1) ^ 1);
   show();
 }
 
 void showpage() { show(); }
-uint16_t displayedpage() { return state.displayed; }
-uint16_t drawpageindex() { return state.drawpage; }
-farptr videopage(uint16_t index) { return index < maxpages ? state.pages[index] : farptr{}; }
+uint16_t displayedpage() { return self.displayed; }
+uint16_t drawpageindex() { return self.drawpage; }
+farptr videopage(uint16_t index) { return index < maxpages ? self.pages[index] : farptr{}; }
 
 }  // namespace ega

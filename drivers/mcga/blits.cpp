@@ -5,6 +5,7 @@
 
 #include "drivers/mcga/mcga.h"
 #include "drivers/mcga/raster.h"
+#include "platform/modulestate.h"
 
 namespace mcga {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 struct blitstate {
   uint8_t translation[256];
 };
-blitstate state;
+pc::modulestate<blitstate> self;
 
 enum class mode { andmode, copymode, ormode };
 enum class place { hot, xy, pos };
@@ -147,7 +148,7 @@ void keyed(farptr s, place how, int16_t x, int16_t y, bool clip) {
     uint32_t src = p.data + static_cast<uint32_t>(row) * p.w + v.c0;
     raster::eachbyte(c.segment, destination(p, v.r0, row, v.c0), static_cast<uint32_t>(v.c1 - v.c0),
                      [&](uint8_t& d, uint32_t i) {
-                       uint8_t t = state.translation[source(src + i)];
+                       uint8_t t = self.translation[source(src + i)];
                        if (t != 255) d = t;
                      });
   }
@@ -290,17 +291,17 @@ void getshapehot(farptr s, int16_t x, int16_t y) { grab(s, place::hot, x, y); }
 void getshapexy(farptr s, int16_t x, int16_t y) { grab(s, place::xy, x, y); }
 void getshapepos(farptr s) { grab(s, place::pos, 0, 0); }
 
-void settranslation(farptr table) { pc::read(table, state.translation, 256); }
+void settranslation(farptr table) { pc::read(table, self.translation, 256); }
 
 void settranslationpart(uint16_t first, uint16_t count, farptr bytes) {
   for (uint16_t i = 0; i < count; ++i)
-    state.translation[(first + i) & 0xFF] = pc::peek8(bytes + i);
+    self.translation[(first + i) & 0xFF] = pc::peek8(bytes + i);
 }
 
-uint8_t translation(uint8_t value) { return state.translation[value]; }
+uint8_t translation(uint8_t value) { return self.translation[value]; }
 
 void resettranslation() {
-  for (int v = 0; v < 256; ++v) state.translation[v] = static_cast<uint8_t>(v);
+  for (int v = 0; v < 256; ++v) self.translation[v] = static_cast<uint8_t>(v);
 }
 
 }  // namespace mcga

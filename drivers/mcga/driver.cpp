@@ -1,13 +1,18 @@
 #include "drivers/mcga/driver.h"
 
+#include "platform/modulestate.h"
+
 namespace driver {
 
 const entries* current = nullptr;
 
 namespace {
-spanpattern sharedpattern{};
-}
+struct contractstate {
+  spanpattern pattern{};
+};
+pc::modulestate<contractstate> self;
+}  // namespace
 
-spanpattern& pattern() { return sharedpattern; }
+spanpattern& pattern() { return self.pattern; }
 
 }  // namespace driver

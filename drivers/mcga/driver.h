@@ -293,7 +293,8 @@ struct entries {
   void (*loadmousecursors)(farptr windows[3]);
 };
 
-// The build the program runs; null until the program selects its driver.
+// The build the program runs; null until the program's entry (or a test)
+// selects its driver. Not module state: a new machine keeps it.
 extern const entries* current;
 
 // The span pattern of the patterned fillers (game data shared by all builds).

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drivers/mcga/colourtables.h"
 #include "drivers/mcga/raster.h"
 #include "drivers/mcga/shared.h"
 #include "engine/display.h"
@@ -14,6 +13,7 @@
 #include "engine/polygon.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace mcga {
 namespace {
@@ -32,7 +32,7 @@ struct driverstate {
   uint16_t dataseg = 0;
   driver::window current{};
 };
-driverstate state;
+pc::modulestate<driverstate> self;
 
 driver::window screendescriptorvalue() {
   driver::window w{};
@@ -48,15 +48,15 @@ driver::window screendescriptorvalue() {
 
 void writedatablock() {
   driver::window w = screendescriptorvalue();
-  pc::write(farptr(state.dataseg, screendescriptor), &w, sizeof w);
-  for (uint16_t y = 0; y < 200; ++y) pc::poke16(farptr(state.dataseg, screenrows + 2 * y), 320 * y);
-  pc::poke16(farptr(state.dataseg, spacemark), spacestart);
+  pc::write(farptr(self.dataseg, screendescriptor), &w, sizeof w);
+  for (uint16_t y = 0; y < 200; ++y) pc::poke16(farptr(self.dataseg, screenrows + 2 * y), 320 * y);
+  pc::poke16(farptr(self.dataseg, spacemark), spacestart);
 }
 
 // Clips x, y, width, height to the current window's byte clip words; false
 // when nothing is left.
 bool cliprect(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   if (w <= 0 || h <= 0) return false;
   if (x < c.clipleftbyte) { w -= c.clipleftbyte - x; x = c.clipleftbyte; }
   if (y < c.cliptop) { h -= c.cliptop - y; y = c.cliptop; }
@@ -67,7 +67,7 @@ bool cliprect(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
 
 template <class F>
 void eachrectbyte(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   for (int32_t r = 0; r < h; ++r) {
     uint16_t off = static_cast<uint16_t>(raster::rowoffset(c, y) + r * c.bytesperrow + x);
     raster::eachbyte(c.segment, off, static_cast<uint32_t>(w), f);
@@ -93,7 +93,7 @@ void patternspans(const int16_t* left, const int16_t* right, int16_t firstrow, i
   uint16_t& word = driver::pattern().pattern;
   auto exchange = [&word] { word = static_cast<uint16_t>((word >> 8) | (word << 8)); };
   if ((firstrow & 1) == 0) exchange();
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   for (int16_t r = 0; r < rows; ++r) {
     uint8_t bits = static_cast<uint8_t>(word);
     if (right[r] >= left[r]) {
@@ -111,13 +111,13 @@ void patternspans(const int16_t* left, const int16_t* right, int16_t firstrow, i
 
 }  // namespace
 
-uint16_t raster::dataseg() { return state.dataseg; }
+uint16_t raster::dataseg() { return self.dataseg; }
 
 void initvideo() {
   engine::display::savevideomode();
-  state.dataseg = engine::memory::reservebytes("MCGA DATA", databytes).seg;
+  self.dataseg = engine::memory::reservebytes("MCGA DATA", databytes).seg;
   writedatablock();
-  state.current = screendescriptorvalue();
+  self.current = screendescriptorvalue();
   driver::shared::reset(screenwindow());
   resettranslation();
   farptr equipment(pc::biosdata, pc::bda::equipment);
@@ -140,9 +140,9 @@ void clearscreen(uint16_t colour) {
   });
 }
 
-driver::window& currentwindow() { return state.current; }
-farptr rowtablespace() { return farptr(state.dataseg, spacemark); }
-farptr screenwindow() { return farptr(state.dataseg, screendescriptor); }
+driver::window& currentwindow() { return self.current; }
+farptr rowtablespace() { return farptr(self.dataseg, spacemark); }
+farptr screenwindow() { return farptr(self.dataseg, screendescriptor); }
 
 farptr windowdef(uint16_t width, uint16_t height, uint16_t) {
   // The raster and its header must lie within one segment for the row
@@ -166,25 +166,25 @@ farptr windowdef(uint16_t width, uint16_t height, uint16_t) {
   w.bytesperrow = width;
   w.width = width;
   w.clipright = static_cast<int16_t>(width);
-  farptr descriptor(state.dataseg, mark);
+  farptr descriptor(self.dataseg, mark);
   pc::write(descriptor, &w, 4);  // plane segments and filler stay unwritten
   pc::write(descriptor + 10, &w.rowtable, 12);
   pc::write(descriptor + 24, &w.width, 6);
   for (uint32_t y = 0; y < height; ++y)
-    pc::poke16(farptr(state.dataseg, static_cast<uint16_t>(w.rowtable + 2 * y)),
+    pc::poke16(farptr(self.dataseg, static_cast<uint16_t>(w.rowtable + 2 * y)),
                static_cast<uint16_t>(16 + y * width));
   return descriptor;
 }
 
 void clearwindow(uint16_t colour) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   int32_t w = c.cliprightbyte - c.clipleftbyte, h = c.clipbottom - c.cliptop;
   if (w <= 0 || h <= 0) return;
   fillbytes(c.clipleftbyte, c.cliptop, w, h, colour);
 }
 
 void copyrect(int16_t x, int16_t y, int16_t width, int16_t height, int16_t dx) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   auto place = engine::divide::idiv32(static_cast<int32_t>(x) + dx, static_cast<int16_t>(c.width));
   for (int32_t i = 0; i < height; ++i) {
     uint16_t from = static_cast<uint16_t>(320 * (y + i) + x);
@@ -196,13 +196,13 @@ void copyrect(int16_t x, int16_t y, int16_t width, int16_t height, int16_t dx) {
 }
 
 void plotpixel(int16_t x, int16_t y, uint16_t colour) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   if (x < c.clipleft || x >= c.clipright || y < c.cliptop || y >= c.clipbottom) return;
   plotpixelnc(x, y, colour);
 }
 
 void plotpixelnc(int16_t x, int16_t y, uint16_t colour) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   raster::byteat(c.segment, static_cast<uint16_t>(raster::rowoffset(c, y) + x)) = static_cast<uint8_t>(colour);
 }
 
@@ -225,7 +225,7 @@ void xorrectnc(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t col
 }
 
 void solidspans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour) {
-  const driver::window& c = state.current;
+  const driver::window& c = self.current;
   uint8_t v = static_cast<uint8_t>(colour);
   for (int16_t r = 0; r < rows; ++r) {
     if (right[r] < left[r]) continue;
@@ -315,8 +315,8 @@ void plotline(const engine::polygon::edgerecord* e) {
 
 void setdacblock(uint16_t first, uint16_t count, const uint8_t* rgb) {
   uint16_t bytes = static_cast<uint16_t>(std::min<uint32_t>(3u * count, 768));
-  pc::write(farptr(state.dataseg, dacbuffer), rgb, bytes);
-  setdacblockfar(first, static_cast<uint16_t>(bytes / 3), farptr(state.dataseg, dacbuffer));
+  pc::write(farptr(self.dataseg, dacbuffer), rgb, bytes);
+  setdacblockfar(first, static_cast<uint16_t>(bytes / 3), farptr(self.dataseg, dacbuffer));
 }
 
 void setdacblockfar(uint16_t first, uint16_t count, farptr rgb) {

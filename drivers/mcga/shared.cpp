@@ -2,32 +2,23 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <map>
 
-#include "engine/exitlist.h"
-#include "engine/memory.h"
 #include "engine/primitives.h"
+#include "platform/modulestate.h"
 #include "platform/video.h"
 
 namespace driver::shared {
 namespace {
 
+// The state of the build the program runs (a program has one driver), made
+// afresh by its initvideo.
 struct sharedstate {
   farptr screen;      // the build's screen descriptor
   farptr backbuffer;  // one-page builds: made on first use, never released
   uint16_t fontsegment = 0;
   char onechar[2] = {0, 0};
 };
-
-// One state for each build, so that builds running side by side on machines
-// of their own keep their own back buffers and fonts.
-struct buildstates {
-  std::map<const entries*, sharedstate> of;
-};
-buildstates states;
-
-sharedstate& mine() { return states.of[current]; }
+pc::modulestate<sharedstate> self;
 
 uint16_t pixelshift() {
   uint16_t shift = 0;
@@ -79,14 +70,14 @@ constexpr auto profile = makeprofile();
 }  // namespace
 
 void reset(farptr screenwindow) {
-  mine() = sharedstate{};
-  mine().screen = screenwindow;
+  self = sharedstate{};
+  self.screen = screenwindow;
 }
 
-farptr screenwindow() { return mine().screen; }
+farptr screenwindow() { return self.screen; }
 
 uint16_t windowheight(const window& w) {
-  window screen = readwindow(mine().screen);
+  window screen = readwindow(self.screen);
   if (w.segment == screen.segment) return 200;
   return pc::peek16(farptr(w.segment, 2));
 }
@@ -106,14 +97,14 @@ void setclip(int16_t left, int16_t right, int16_t top, int16_t bottom) {
 }
 
 void drawhidden() {
-  if (mine().backbuffer.isnull()) mine().backbuffer = current->windowdef(320, 200, 15);
-  current->setwindow(mine().backbuffer);
+  if (self.backbuffer.isnull()) self.backbuffer = current->windowdef(320, 200, 15);
+  current->setwindow(self.backbuffer);
 }
 
 void flippage() {
-  if (mine().backbuffer.isnull()) mine().backbuffer = current->windowdef(320, 200, 15);
-  current->setwindow(mine().screen);
-  window back = readwindow(mine().backbuffer);
+  if (self.backbuffer.isnull()) self.backbuffer = current->windowdef(320, 200, 15);
+  current->setwindow(self.screen);
+  window back = readwindow(self.backbuffer);
   current->putshapeclippos(farptr(back.segment, back.displaystart));
   pc::present();
 }
@@ -121,10 +112,10 @@ void flippage() {
 // Before initvideo there is no screen descriptor yet (a fatal error at
 // start-up calls this): the current window stays as it is.
 void drawvisible() {
-  if (!mine().screen.isnull()) current->setwindow(mine().screen);
+  if (!self.screen.isnull()) current->setwindow(self.screen);
 }
 uint16_t displayedpage() { return 0; }
-farptr backbuffer() { return mine().backbuffer; }
+farptr backbuffer() { return self.backbuffer; }
 
 uint8_t discprofile(int b, int i) { return profile[b][i]; }
 
@@ -171,32 +162,32 @@ void drawdisc(int16_t x, int16_t y, uint16_t size, uint16_t colour) {
 }
 
 void settextpos(int16_t x, int16_t y) {
-  pc::poke16(farptr(mine().fontsegment, offsetof(font, cursorx)), static_cast<uint16_t>(x));
-  pc::poke16(farptr(mine().fontsegment, offsetof(font, cursory)), static_cast<uint16_t>(y));
+  pc::poke16(farptr(self.fontsegment, offsetof(font, cursorx)), static_cast<uint16_t>(x));
+  pc::poke16(farptr(self.fontsegment, offsetof(font, cursory)), static_cast<uint16_t>(y));
 }
 
 void savefont(fontstate* s) {
-  for (uint16_t i = 0; i < fontstatewords; ++i) s->words[i] = pc::peek16(farptr(mine().fontsegment, 2 * i));
-  s->segment = mine().fontsegment;
+  for (uint16_t i = 0; i < fontstatewords; ++i) s->words[i] = pc::peek16(farptr(self.fontsegment, 2 * i));
+  s->segment = self.fontsegment;
 }
 
 void restorefont(const fontstate* s) {
-  mine().fontsegment = s->segment;
-  for (uint16_t i = 0; i < fontstatewords; ++i) pc::poke16(farptr(mine().fontsegment, 2 * i), s->words[i]);
+  self.fontsegment = s->segment;
+  for (uint16_t i = 0; i < fontstatewords; ++i) pc::poke16(farptr(self.fontsegment, 2 * i), s->words[i]);
 }
 
-void setfont(farptr f) { mine().fontsegment = f.seg; }
-uint16_t fontsegment() { return mine().fontsegment; }
+void setfont(farptr f) { self.fontsegment = f.seg; }
+uint16_t fontsegment() { return self.fontsegment; }
 
 void setfontcoloursmasked(uint16_t foreground, uint16_t background, uint16_t mask) {
-  pc::poke16(farptr(mine().fontsegment, offsetof(font, foreground)), foreground & mask);
-  pc::poke16(farptr(mine().fontsegment, offsetof(font, background)), background & mask);
+  pc::poke16(farptr(self.fontsegment, offsetof(font, foreground)), foreground & mask);
+  pc::poke16(farptr(self.fontsegment, offsetof(font, background)), background & mask);
 }
 
 const char* onecharacter(uint8_t character) {
-  mine().onechar[0] = static_cast<char>(character);
-  mine().onechar[1] = 0;
-  return mine().onechar;
+  self.onechar[0] = static_cast<char>(character);
+  self.onechar[1] = 0;
+  return self.onechar;
 }
 
 }  // namespace driver::shared

@@ -8,6 +8,7 @@
 #include "drivers/mcga/colourtables.h"
 #include "drivers/mcga/shared.h"
 #include "drivers/tandy/tandy.h"
+#include "platform/modulestate.h"
 
 namespace tandy {
 namespace {
@@ -26,7 +27,7 @@ struct materialstate {
   materialtable colour = stored(driver::colourdata::ega.materialcolour);
   materialtable second = stored(driver::colourdata::ega.materialsecond);
 };
-materialstate self;
+pc::modulestate<materialstate> self;
 
 constexpr driver::colourtables colours() {
   const buildcolours& c = driver::colourdata::ega;

@@ -7,6 +7,7 @@
 #include "engine/display.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 
 namespace tandy {
 namespace {
@@ -16,7 +17,7 @@ struct tandystate {
   driver::window current{};
   uint8_t dither[4][256] = {};
 };
-tandystate self;
+pc::modulestate<tandystate> self;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "platform/cpu.h"
 #include "platform/memory.h"
+#include "platform/modulestate.h"
 #include "platform/sound/drivers.h"
 #include "platform/sound/ignored.h"
 #include "platform/sound/voicemath.h"
@@ -32,7 +33,7 @@ struct midistate {
   std::array<uint16_t, 17> pendingfrequency{};  // by MIDI channel, from entry 36 before a note
   std::array<bool, 17> widebend{};
 };
-midistate self;
+pc::modulestate<midistate> self;
 
 bool valid(uint16_t channel) { return channel >= 1 && channel <= 16; }
 void send(uint8_t b) { outb(dataport, b); }
@@ -80,7 +81,7 @@ void release(uint16_t channel, voicerecord* v) {
 }
 
 uint8_t initialise() {
-  self = {};
+  self = midistate{};
   if (!command(resetcommand) || !command(uartcommand)) return 0;
   return 0x80 | 16;
 }

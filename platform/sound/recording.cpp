@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/modulestate.h"
 #include "platform/sound/drivers.h"
 
 namespace pc::sound::recording {
@@ -12,7 +13,7 @@ struct recorder {
   uint8_t initresult = 8;
   std::vector<call> log;
 };
-recorder self;
+pc::modulestate<recorder> self;
 
 void add(uint8_t entry, std::vector<int32_t> words, const voicerecord* v = nullptr,
          const channelrecord* c = nullptr, farptr far = {}) {

@@ -6,6 +6,7 @@
 
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/modulestate.h"
 #include "platform/sound/drivers.h"
 #include "platform/sound/ignored.h"
 #include "platform/sound/voicemath.h"
@@ -28,7 +29,7 @@ struct speakervoice {
   uint16_t count = 0;
   bool gate = false;
 };
-speakervoice self;
+pc::modulestate<speakervoice> self;
 
 void setgate(bool on) {
   if (on == self.gate) return;
@@ -54,7 +55,7 @@ void sound(const voicerecord& v, const channelrecord* c) {
 }
 
 uint8_t initialise() {
-  self = {};
+  self = speakervoice{};
   outb(pitcontrol, channel2squarewave);
   self.gate = true;  // so the next line really closes it
   setgate(false);

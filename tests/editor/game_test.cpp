@@ -8,7 +8,6 @@
 #include "platform/machine.h"
 #include "race/trackpath.h"
 #include "tests/editor/fixture.h"
-#include "tests/support/pathtables.h"
 #include "tests/support/tracklayout.h"
 
 namespace {
@@ -35,7 +34,6 @@ TEST_F(Game, ACircuitSavedByTheEditorLoadsAndDrivesInTheGame) {
   pc::scopedmachine machine(options);
   engine::memory::initmemory();
   pc::farptr track = testsupport::reservetrack();
-  testsupport::reservepathtables();
   ASSERT_TRUE(gs::readtrack("RING.TRK", track, false));
   // Editor cell (column, row) is the game's grid column - 1, row - 1.
   EXPECT_EQ(pc::peek8(track + gs::tileindex(3, 2)), 1);

@@ -19,9 +19,12 @@
 #include "engine/soundfiles.h"
 #include "engine/timer.h"
 #include "engine/voices.h"
+#include "frontend/gamesetup.h"
 #include "platform/machine.h"
 #include "race/enginesounds.h"
-#include "tests/race-sim/harness.h"
+#include "race/racetimer.h"
+#include "race/replayrace.h"
+#include "race/simulation.h"
 
 namespace sound = engine::sound;
 
@@ -37,7 +40,8 @@ int usage() {
 // The replay simulated as the race loop does, on the timer: the race
 // timer's sound feed and the engine sounds' glide run on every interrupt.
 int replay(const char* driver, const char* name) {
-  const std::string refused = raceharness::prepare(name);
+  race::replayrace::reserveblocks();
+  const std::string refused = race::replayrace::prepare(nullptr, name);
   if (!refused.empty()) {
     std::fprintf(stderr, "jukebox: %s\n", refused.c_str());
     return 1;

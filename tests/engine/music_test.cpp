@@ -1,6 +1,6 @@
 // Music and effects: which songs start, how effects find a channel, and the
 // switches, pause and fade that change every channel's volume.
-#include "tests/engine/soundfixture.h"
+#include "tests/support/soundfixture.h"
 
 #include "engine/timer.h"
 

@@ -1,6 +1,6 @@
 // The sequencer through the recording driver: small hand-written tracks and
 // the calls they must make, tick by tick.
-#include "tests/engine/soundfixture.h"
+#include "tests/support/soundfixture.h"
 
 #include <regex>
 

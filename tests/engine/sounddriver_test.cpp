@@ -1,6 +1,6 @@
 // Loading the sound driver: which file a code names, what the driver's
 // answer sets up, loading twice, and every way a driver fails to start.
-#include "tests/engine/soundfixture.h"
+#include "tests/support/soundfixture.h"
 
 #include "engine/exitlist.h"
 
@@ -124,7 +124,3 @@ TEST_F(SoundFolder, AMissingDriverFileIsFatal) {
 }
 
 }  // namespace
-
-namespace datagen {
-void fail(const std::string& message) { throw std::runtime_error(message); }
-}  // namespace datagen

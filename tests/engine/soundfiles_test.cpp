@@ -1,7 +1,7 @@
 // Sound files: the names a load tries and in which order, the name lookup,
 // and preparation, including the refusals that keep a bad or moved file
 // from being played.
-#include "tests/engine/soundfixture.h"
+#include "tests/support/soundfixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Voices and envelopes: the phases an instrument's envelope goes through,
 // the sustain controller, drums, who gets a voice, and the engine tone's
 // direct voice calls.
-#include "tests/engine/soundfixture.h"
+#include "tests/support/soundfixture.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "platform/sound/recording.h"
 #include "race/racetimer.h"
 #include "race/simulation.h"
-#include "tests/engine-core/fixture.h"
-#include "tests/engine/soundfixture.h"
-#include "tests/race-sim/harness.h"
+#include "tests/support/fatalerror.h"
+#include "tests/support/soundfixture.h"
+#include "tests/race/harness.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "engine/shapefiles.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "tests/engine-core/fixture.h"
+#include "tests/support/fatalerror.h"
 
 namespace multipixeltest {
 

@@ -1,24 +1,24 @@
-// A track block for tests, benchmarks and fuzz targets, and pieces, tiles and
-// terrain laid on it by column and path row.
+// The track of the trakdata block for tests, benchmarks and fuzz targets, and
+// pieces, tiles and terrain laid on it by column and path row.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "frontend/gamesetup.h"
+#include "frontend/trakdata.h"
 #include "platform/memory.h"
-#include "race/ground.h"
 #include "race/piecetable.h"
-#include "tests/support/reserve.h"
+#include "race/tables.h"
 
 namespace testsupport {
 
-// A cleared track block with background 4, the one the ground queries look at.
+// The trakdata block reserved and bound as the game does, its track cleared
+// with background 4, the one the ground queries look at: the track.
 inline pc::farptr reservetrack() {
-  using frontend::gamesetup::trackblock;
-  pc::farptr track = reservecleared("track", sizeof(trackblock));
-  pc::poke8(track + static_cast<int32_t>(offsetof(trackblock, background)), 4);
-  race::ground::settrack(track);
+  race::tables::reservetrakdata();
+  pc::farptr track = race::tables::table(offsetof(frontend::trakdata::layout, tiles));
+  pc::poke8(track + static_cast<int32_t>(offsetof(frontend::gamesetup::trackblock, background)), 4);
   return track;
 }
 

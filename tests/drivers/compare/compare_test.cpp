@@ -15,8 +15,10 @@
 #include "engine/primitives.h"
 #include "engine/resources.h"
 #include "frontend/main.h"
+#include "frontend/trakdata.h"
 #include "platform/cpu.h"
 #include "platform/video.h"
+#include "race/tables.h"
 #include "tests/drivers/compare/harness.h"
 
 namespace comparetest {
@@ -228,7 +230,7 @@ gamerun rungame(const build& b) {
   for (int i = 0; i < 3; ++i) run.vectorsback &= pc::getvector(vectors[i]) == before[i];
   run.leftfordos = 0xA000 - engine::memory::arena().end - driver::current->startup.sparememory;
   run.track.resize(1802);
-  pc::read(frontend::startup::trakdatatable(offsetof(frontend::startup::trakdatablock, tiles)), run.track.data(), 1802);
+  pc::read(race::tables::table(offsetof(frontend::trakdata::layout, tiles)), run.track.data(), 1802);
   driver::current = nullptr;
   return run;
 }

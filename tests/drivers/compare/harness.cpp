@@ -12,7 +12,7 @@
 #include "platform/cpu.h"
 #include "platform/ega.h"
 #include "platform/video.h"
-#include "tests/engine-core/fixture.h"
+#include "tests/support/fatalerror.h"
 #include "tests/support/shapebundle.h"
 
 namespace comparetest {

@@ -20,7 +20,7 @@
 #include "platform/ega.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "tests/engine-core/fixture.h"
+#include "tests/support/fatalerror.h"
 #include "tests/support/shapebundle.h"
 
 namespace egatest {

@@ -4,7 +4,7 @@
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
 #include "tests/drivers/ega/fixture.h"
-#include "tests/engine-files/fixture.h"
+#include "tests/support/gamefolder.h"
 #include "tests/support/storedpack.h"
 
 namespace egatest {

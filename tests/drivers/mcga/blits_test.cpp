@@ -1,0 +1,227 @@
+// Shape blits against a per-pixel model: each table row places a shape across
+// the clip edges and byte boundaries of a small window.
+#include "tests/support/mcgafixture.h"
+
+#include <algorithm>
+
+namespace mcgatest {
+namespace {
+
+enum class op { andop, copy, orop };
+
+// The model: pixel (X + c, Y + r) of the window takes shape byte (r, c),
+// combined by the operation, where it lies inside the clip (or anywhere when
+// unclipped); keyed skips 255.
+image model(image before, int X, int Y, int w, int h, const bytes& data, op o, bool clip,
+            const driver::window& win, bool keyed = false) {
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      int x = X + c, y = Y + r;
+      bool inside = x >= win.clipleft && x < win.clipright && y >= win.cliptop && y < win.clipbottom;
+      if (clip && !inside) continue;
+      uint8_t b = data[static_cast<size_t>(r) * w + c];
+      if (keyed && b == 255) continue;
+      uint8_t& d = before.at(x, y);
+      d = o == op::andop ? (d & b) : o == op::orop ? (d | b) : b;
+    }
+  return before;
+}
+
+struct placement {
+  int16_t x, y;
+};
+
+// Positions across every clip edge of the window's clip (4..36, 3..21).
+const placement placements[] = {{10, 8}, {4, 3}, {1, 1}, {-3, 5}, {30, 5}, {33, 18}, {10, -2}, {10, 19},
+                                {-20, 5}, {40, 5}, {10, 30}, {2, 20}, {35, 0}, {-7, -7}};
+
+class Blits : public Mcga {
+ protected:
+  void SetUp() override {
+    makewindow(40, 24);
+    driver::shared::setclip(4, 36, 3, 21);
+  }
+};
+
+using rawentry = void (*)(farptr, int16_t, int16_t);
+
+TEST_F(Blits, RawAndPackedShapesMatchTheModelAtEveryPlacing) {
+  struct family {
+    const char* name;
+    op o;
+    bool clip;
+    bool packed;
+    rawentry xy, hot;
+    void (*pos)(farptr);
+  };
+  const family families[] = {
+      {"andshapeclip", op::andop, true, false, mcga::andshapeclipxy, mcga::andshapecliphot, mcga::andshapeclippos},
+      {"putshapeclip", op::copy, true, false, mcga::putshapeclipxy, mcga::putshapecliphot, mcga::putshapeclippos},
+      {"orshapeclip", op::orop, true, false, mcga::orshapeclipxy, mcga::orshapecliphot, mcga::orshapeclippos},
+      {"andshape", op::andop, false, false, mcga::andshapexy, mcga::andshapehot, mcga::andshapepos},
+      {"putshape", op::copy, false, false, mcga::putshapexy, mcga::putshapehot, mcga::putshapepos},
+      {"orshape", op::orop, false, false, mcga::orshapexy, mcga::orshapehot, mcga::orshapepos},
+      {"andpacked", op::andop, false, true, mcga::andpackedxy, mcga::andpackedhot, mcga::andpackedpos},
+      {"putpackedclip", op::copy, true, true, mcga::putpackedclipxy, mcga::putpackedcliphot, mcga::putpackedclippos},
+      {"putpacked", op::copy, false, true, mcga::putpackedxy, mcga::putpackedhot, mcga::putpackedpos},
+      {"orpacked", op::orop, false, true, mcga::orpackedxy, mcga::orpackedhot, mcga::orpackedpos},
+  };
+  struct size {
+    uint16_t w, h;
+  };
+  for (size sz : {size{7, 5}, size{1, 4}, size{12, 3}}) {
+    // Runs that cross row ends and literal stretches, so the packed form
+    // exercises both codes.
+    bytes data(static_cast<size_t>(sz.w) * sz.h);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 9 < 5 ? 0xC3 : 0x10 + i);
+    farptr raw = makeshape(sz.w, sz.h, data, 2, 1);
+    bytes packed(data.size() * 2 + 2);
+    int32_t n = driver::shared::packbytes(data.data(), static_cast<uint32_t>(data.size()), packed.data(),
+                                          static_cast<uint32_t>(packed.size()));
+    packed.resize(static_cast<size_t>(n));
+    farptr pk = makeshape(static_cast<uint16_t>(n), 1, packed);
+    pc::poke16(pk, sz.w);
+    pc::poke16(pk + 2, sz.h);
+    pc::poke16(pk + 4, 2);
+    pc::poke16(pk + 6, 1);
+    for (const family& f : families) {
+      farptr s = f.packed ? pk : raw;
+      for (placement p : placements) {
+        bool inside = p.x >= 0 && p.y >= 0 && p.x + sz.w <= 40 && p.y + sz.h <= 24;
+        if (!f.clip && !inside) continue;  // unclipped entries need the figure inside the window
+        for (int how = 0; how < 3; ++how) {
+          scribble();
+          image before = capture();
+          const driver::window& win = driver::current->currentwindow();
+          int X = p.x, Y = p.y;
+          if (how == 0) f.xy(s, p.x, p.y);
+          if (how == 1) {
+            f.hot(s, static_cast<int16_t>(p.x + 2), static_cast<int16_t>(p.y + 1));
+          }
+          if (how == 2) {
+            pc::poke16(s + 8, static_cast<uint16_t>(p.x));
+            pc::poke16(s + 10, static_cast<uint16_t>(p.y));
+            f.pos(s);
+          }
+          EXPECT_EQ(capture(), model(before, X, Y, sz.w, sz.h, data, f.o, f.clip, win))
+              << f.name << " " << sz.w << "x" << sz.h << " at " << p.x << "," << p.y << " placing " << how;
+        }
+      }
+    }
+  }
+  expectguards();
+}
+
+TEST_F(Blits, KeyedShapesSkip255AfterTheTranslation) {
+  bytes data = {1, 255, 3, 255, 5, 6, 255, 8, 9};
+  farptr s = makeshape(3, 3, data);
+  for (placement p : placements) {
+    scribble();
+    image before = capture();
+    mcga::putkeyedclipxy(s, p.x, p.y);
+    EXPECT_EQ(capture(), model(before, p.x, p.y, 3, 3, data, op::copy, true, driver::current->currentwindow(), true))
+        << p.x << "," << p.y;
+  }
+  // Translation: 3 becomes transparent, 5 becomes 77.
+  uint8_t part[3] = {255, 4, 77};
+  farptr bytesat = makeshape(3, 1, bytes(part, part + 3));
+  mcga::settranslationpart(3, 3, bytesat + 16);
+  scribble();
+  image before = capture();
+  mcga::putkeyedxy(s, 10, 10);
+  bytes translated = {1, 255, 255, 255, 77, 6, 255, 8, 9};
+  EXPECT_EQ(capture(), model(before, 10, 10, 3, 3, translated, op::copy, false, driver::current->currentwindow(), true));
+  mcga::resettranslation();
+  scribble();
+  before = capture();
+  mcga::putkeyedclipxy(makeshape(4, 4, bytes(16, 255)), 5, 5);
+  EXPECT_EQ(capture(), before);
+}
+
+TEST_F(Blits, ScaledShapes) {
+  bytes data = counting(16 * 8, 1, 10);
+  data[5] = 255;
+  farptr s = makeshape(16, 8, data, 4, 2);
+  auto zoomedmodel = [&](image before, int X, int Y, int W, int H, int k, int step) {
+    for (int r = 0; r < H; ++r)
+      for (int c = 0; c < W; ++c) {
+        int sr = k + r * step / 256, sc = k + c * step / 256;
+        uint8_t v = data[static_cast<size_t>(sr) * 16 + sc];
+        if (v != 255) before.at(X + c, Y + r) = v;
+      }
+    return before;
+  };
+  driver::shared::setclip(0, 40, 0, 24);
+  struct testcase {
+    uint16_t scale;
+    int W, H, k;
+  };
+  for (testcase t : {testcase{256, 16, 8, 0}, testcase{512, 32, 16, 0}, testcase{128, 8, 4, 1}}) {
+    scribble();
+    image before = capture();
+    mcga::zoomshapexy(t.scale, s, 2, 3);
+    EXPECT_EQ(capture(), zoomedmodel(before, 2, 3, t.W, t.H, t.k, 65536 / t.scale)) << t.scale;
+  }
+  scribble();
+  image before = capture();
+  mcga::zoomshapecliphot(1, s, 10, 10);
+  mcga::zoomshapexy(0, s, 10, 10);
+  EXPECT_EQ(capture(), before);
+  // Hot: the hotspot is scaled too; clipped at all four sides equals the
+  // unclipped picture inside the clip.
+  mcga::zoomshapehot(512, s, 12, 8);
+  image whole = capture();
+  scribble();
+  driver::shared::setclip(6, 30, 4, 18);
+  mcga::zoomshapecliphot(512, s, 12, 8);
+  image clipped = capture();
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x) {
+      bool inside = x >= 6 && x < 30 && y >= 4 && y < 18;
+      EXPECT_EQ(clipped.at(x, y), inside ? whole.at(x, y) : before.at(x, y)) << x << "," << y;
+    }
+  expectguards();
+}
+
+TEST_F(Blits, FourDissolveStepsInAnyOrderEqualOneCopy) {
+  bytes data = counting(16 * 12, 1, 1);
+  farptr s = makeshape(16, 12, data, 0, 0, 3, 4);
+  mcga::fillrectnc(0, 0, 40, 24, 0);
+  image before = capture();
+  mcga::putshapexy(s, 3, 4);
+  image copied = capture();
+  for (auto order : {std::array<int, 4>{0, 1, 2, 3}, std::array<int, 4>{3, 1, 0, 2}}) {
+    mcga::fillrectnc(0, 0, 40, 24, 0);  // no shape pixel is 0, so every copy shows
+    image sofar = capture();
+    for (int step : order) {
+      mcga::dissolvepos(s, static_cast<uint16_t>(step));
+      image now = capture();
+      int changed = 0;
+      for (size_t i = 0; i < now.pixels.size(); ++i)
+        if (now.pixels[i] != sofar.pixels[i]) {
+          ++changed;
+          EXPECT_EQ(sofar.pixels[i], before.pixels[i]) << "a pixel drawn twice";
+        }
+      EXPECT_EQ(changed, 48) << "step " << step;
+      sofar = now;
+    }
+    EXPECT_EQ(sofar, copied);
+  }
+}
+
+TEST_F(Blits, GrabThenPutRestoresTheArea) {
+  scribble();
+  image before = capture();
+  farptr s = makeshape(9, 5, bytes(45, 0));
+  mcga::getshapexy(s, 7, 11);
+  EXPECT_EQ(pc::peek16(s + 8), 7);
+  EXPECT_EQ(pc::peek16(s + 10), 11);
+  mcga::fillrect(0, 0, 40, 24, 0);
+  mcga::putshapepos(s);
+  for (int y = 11; y < 16; ++y)
+    for (int x = 7; x < 16; ++x) EXPECT_EQ(capture().at(x, y), before.at(x, y));
+  expectguards();
+}
+
+}  // namespace
+}  // namespace mcgatest
