@@ -34,7 +34,7 @@ double frequency(const std::vector<int16_t>& s) {
 
 double loudness(const std::vector<int16_t>& s) {
   double sum = 0;
-  for (int16_t v : s) sum += double{v} * v;
+  for (int16_t v : s) sum += static_cast<double>(v) * v;
   return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
 }
 
