@@ -17,42 +17,12 @@
 
 namespace multipixel {
 
-// Shapes that seldom repeat grow when packed: the block is reserved for the
-// worst case and shrunk by the packer to what it wrote.
 farptr loadpackedshapes(const char* name, int16_t fatal) {
-  const char* blockname = engine::memory::stripdirectory(name);
-  farptr cached = engine::memory::recallmemory(blockname);
-  if (!cached.isnull()) return cached;
-  farptr loaded = driver::current->loadadaptershapes(name, fatal);
-  if (loaded.isnull()) return {};
-  uint32_t worst = (driver::shared::packedbound(loaded) + 15) / 16;
-  auto paragraphs = static_cast<uint16_t>(
-      std::min<uint32_t>(0xFFFF, std::max<uint32_t>(engine::memory::blocksize(loaded), worst)));
-  farptr packed = engine::memory::reservememory(blockname, paragraphs);
-  driver::shared::packshapes(loaded, packed);
-  engine::memory::freememory(loaded);
-  return engine::memory::movememorydown(packed);
+  return driver::shared::loadpacked(name, fatal, driver::shared::packedbound, driver::shared::packshapes);
 }
 
-// The picture and the mask of the pointer, each in a window of its size, and
-// a third window one byte wider for what lies under it.
 void loadmousecursors(farptr windows[3]) {
-  const driver::entries& d = *driver::current;
-  farptr bundle = engine::shapefiles::loadshapefile("zrmain");
-  farptr picture = engine::resources::locateshape(bundle, "smou");
-  uint16_t pixels = d.startup.pixelsperbyte;
-  auto w = static_cast<uint16_t>(pc::peek16(picture) * pixels), h = pc::peek16(picture + 2);
-  engine::memory::releasememory(bundle);
-  windows[0] = d.windowdef(w, h, 15);
-  windows[1] = d.windowdef(w, h, 15);
-  windows[2] = d.windowdef(static_cast<uint16_t>(w + pixels), h, 15);
-  bundle = engine::shapefiles::loadshapefile("zrmain");
-  d.setwindow(windows[0]);
-  d.putshapexy(engine::resources::locateshape(bundle, "smou"), 0, 0);
-  d.setwindow(windows[1]);
-  d.putshapexy(engine::resources::locateshape(bundle, "mmou"), 0, 0);
-  engine::memory::releasememory(bundle);
-  d.drawvisible();
+  driver::shared::pointerwindows(engine::shapefiles::loadshapefile("zrmain"), windows);
 }
 
 void convertshapes(farptr source, farptr destination, uint32_t (*bytes)(const driver::shape&),

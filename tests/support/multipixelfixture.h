@@ -27,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/pixelimage.h"
 
 namespace multipixeltest {
 
@@ -34,13 +35,7 @@ using bytes = std::vector<uint8_t>;
 using pc::farptr;
 
 // Pixel values of a window, row by row.
-struct image {
-  int width = 0, height = 0;
-  bytes pixels;
-  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  friend bool operator==(const image&, const image&) = default;
-};
+using testsupport::image;
 
 // The pixels where two images differ, as "x,y got/want" (at most 12).
 inline std::string differences(const image& got, const image& want) {
@@ -254,7 +249,9 @@ class drawing : public ::testing::Test {
     auto full = static_cast<uint8_t>((1 << bits) - 1);
     for (size_t i = 0; i < mask.pixels.size(); ++i) {
       EXPECT_TRUE(mask.pixels[i] == 0 || mask.pixels[i] == full) << i;
-      if (mask.pixels[i] == full) EXPECT_EQ(picture.pixels[i], 0) << i;
+      if (mask.pixels[i] == full) {
+        EXPECT_EQ(picture.pixels[i], 0) << i;
+      }
       covered += mask.pixels[i] == 0;
     }
     EXPECT_GT(covered, 40);
