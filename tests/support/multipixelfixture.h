@@ -57,6 +57,8 @@ inline driver::window descriptor(farptr w) {
   return d;
 }
 
+enum class filler { solid, dither, stipple };
+
 class drawing : public ::testing::Test {
  protected:
   // samples: the game folder is the generated sample folder (VORTAG_GAMEDIR).
@@ -136,6 +138,43 @@ class drawing : public ::testing::Test {
     return row & (0x80 >> ((offset % (8 / pixels)) * pixels + x % pixels));
   }
   uint8_t bytepixel(uint8_t b, int x) const { return static_cast<uint8_t>((b >> shiftof(x)) & ((1 << bits) - 1)); }
+  // A span filler against its model: the spans of rows first on, the
+  // colour's pixel at each place (byrow: its high byte on even rows and its
+  // low byte on odd ones, as area fills take it; else its low byte), where
+  // the pattern bit chooses the second colour (dither) or whether to draw
+  // (stipple); the pattern word is left as it was.
+  void checkspans(filler kind, uint16_t colour, uint16_t pattern, uint8_t second, bool byrow,
+                  const std::vector<int16_t>& left, const std::vector<int16_t>& right, int16_t first) {
+    scribble();
+    image want = capture();
+    for (size_t r = 0; r < left.size(); ++r) {
+      int y = first + static_cast<int>(r);
+      for (int x = left[r]; x <= right[r]; ++x) {
+        uint8_t own = byrow ? areapixel(colour, x, y) : bytepixel(static_cast<uint8_t>(colour), x);
+        bool bit = patternbit(pattern, x, y);
+        if (kind == filler::solid) want.at(x, y) = own;
+        else if (kind == filler::dither) want.at(x, y) = bit ? bytepixel(second, x) : bytepixel(static_cast<uint8_t>(colour), x);
+        else if (bit) want.at(x, y) = own;
+      }
+    }
+    driver::pattern() = {pattern, second};
+    auto rows = static_cast<int16_t>(left.size());
+    const driver::entries& d = *driver::current;
+    (kind == filler::solid ? d.solidspans : kind == filler::dither ? d.ditherspans : d.stipplespans)(
+        left.data(), right.data(), first, rows, colour);
+    EXPECT_EQ(driver::pattern().pattern, pattern);  // the fillers work on copies
+    image got = capture();
+    EXPECT_EQ(got, want) << differences(got, want);
+  }
+
+  // A shape's data bytes (width x height of them) in a bundle.
+  static bytes shapedata(farptr bundle, const char* key) {
+    farptr s = engine::resources::locateshape(bundle, key);
+    bytes b(static_cast<size_t>(pc::peek16(s)) * pc::peek16(s + 2));
+    pc::read(s + driver::shapeheader, b.data(), static_cast<uint32_t>(b.size()));
+    return b;
+  }
+
   // Bytes of the format from pixel values, rows of `columns` pixels.
   bytes packed(const bytes& values, int columns) const {
     int rowbytes = columns / pixels;

@@ -9,31 +9,12 @@
 namespace tandytest {
 namespace {
 
-enum class filler { solid, dither, stipple };
-
+// The colour's low byte on every row.
 class Spans : public Tandy {
  protected:
   void check(filler kind, uint16_t colour, uint16_t pattern, uint8_t second, const std::vector<int16_t>& left,
              const std::vector<int16_t>& right, int16_t first) {
-    scribble();
-    image want = capture();
-    for (size_t r = 0; r < left.size(); ++r) {
-      int y = first + static_cast<int>(r);
-      for (int x = left[r]; x <= right[r]; ++x) {
-        bool bit = patternbit(pattern, x, y);
-        if (kind == filler::solid) want.at(x, y) = bytepixel(static_cast<uint8_t>(colour), x);
-        else if (kind == filler::dither) want.at(x, y) = bytepixel(bit ? second : static_cast<uint8_t>(colour), x);
-        else if (bit) want.at(x, y) = bytepixel(static_cast<uint8_t>(colour), x);
-      }
-    }
-    driver::pattern() = {pattern, second};
-    auto rows = static_cast<int16_t>(left.size());
-    const driver::entries& d = *driver::current;
-    (kind == filler::solid ? d.solidspans : kind == filler::dither ? d.ditherspans : d.stipplespans)(
-        left.data(), right.data(), first, rows, colour);
-    EXPECT_EQ(driver::pattern().pattern, pattern);
-    image got = capture();
-    EXPECT_EQ(got, want) << differences(got, want);
+    checkspans(kind, colour, pattern, second, false, left, right, first);
   }
 };
 
