@@ -36,7 +36,12 @@ using namespace driver::shared;
 
 const driver::entries table = {
     .name = "CGA",
-    .startup = {.pixelsperbyte = 4, .xalignmask = 0xFFFC, .planecount = 1, .twopages = 0, .fullredrawpages = 1},
+    .startup = {.pixelsperbyte = 4,
+                .xalignmask = 0xFFFC,
+                .planecount = 1,
+                .twopages = 0,
+                .fullredrawpages = 1,
+                .fontcolourfactor = 0x5555},
     .colours = driver::colourdata::view(driver::colourdata::cga, false),
     .initvideo = initvideo,
     .clearscreen = clearscreen,

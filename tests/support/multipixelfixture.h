@@ -21,9 +21,12 @@
 #include "drivers/mcga/driver.h"
 #include "drivers/mcga/shared.h"
 #include "engine/files.h"
+#include "engine/keyboard.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
+#include "engine/textentry.h"
+#include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "tests/support/fatalerror.h"
@@ -165,6 +168,31 @@ class drawing : public ::testing::Test {
     EXPECT_EQ(driver::pattern().pattern, pattern);  // the fillers work on copies
     image got = capture();
     EXPECT_EQ(got, want) << differences(got, want);
+  }
+
+  // The text-entry field of one character "A" at (x, y), `width` pixels wide,
+  // in the current font, the cursor under the "A": the screen while it waits
+  // for a key (the cursor drawn) and after Enter ended it (the cursor erased).
+  struct fieldscreens {
+    image open, closed;
+  };
+  fieldscreens textfield(int16_t x, int16_t y, uint16_t width) {
+    static drawing* self;
+    static image shown;
+    static bool seen;
+    self = this;
+    seen = false;
+    engine::keyboard::keyreader before = engine::keyboard::getkeysource();
+    engine::keyboard::setkeysource([]() -> engine::keyboard::keycode { return seen ? 13 : 0; });
+    char buffer[2] = {'A', 0};
+    engine::textentry::editfield(engine::textentry::keepinitialtext | engine::textentry::cursorathome, buffer, 0, 1,
+                                 width, x, y, [] {
+      if (!seen) shown = self->capture();
+      seen = true;
+      pc::idle();
+    }, 0);
+    engine::keyboard::setkeysource(before);
+    return {shown, capture()};
   }
 
   // A shape's data bytes (width x height of them) in a bundle.

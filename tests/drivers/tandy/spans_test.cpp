@@ -74,17 +74,24 @@ TEST_F(Spans, LinesSetTheirPixelsNibbleByNibble) {
   EXPECT_EQ(got, want) << differences(got, want);
 }
 
-TEST_F(Spans, AGlyphRowAtAnOddXSpansFiveBytes) {
+// A font of one 8-pixel glyph, 'A', one row high, lines 10 rows apart.
+farptr onerowfont(uint8_t row) {
   farptr f = engine::memory::reservebytes("FONT", 1024);
   pc::fill(f, 0, 1024);
   driver::font head{};
   head.bytesperrow = 1;
   head.height = 1;
   head.advance = 8;
+  head.lineheight = 10;
   head.glyph['A'] = 600;
   pc::write(f, &head, sizeof head);
-  pc::poke8(f + 600, 0xFF);
+  pc::poke8(f + 600, row);
   driver::current->setfont(f);
+  return f;
+}
+
+TEST_F(Spans, AGlyphRowAtAnOddXSpansFiveBytes) {
+  farptr f = onerowfont(0xFF);
   driver::current->setfontcolours(0xC, 3);
   pc::fill(farptr(0xB800, 0), 0x11, 6);
   driver::current->drawtext("A", 1, 0);
@@ -94,6 +101,19 @@ TEST_F(Spans, AGlyphRowAtAnOddXSpansFiveBytes) {
   driver::current->drawtextbox("A", 1, 0);
   const uint8_t opaque[] = {0x1C, 0x33, 0x33, 0x33, 0xC1, 0x11};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(pc::peek8(farptr(0xB800, static_cast<uint16_t>(i))), opaque[i]) << i;
+}
+
+// The field's cursor is exclusive-ored with the foreground x 1111h: drawn
+// twice it leaves the field as it was; the rest is the background x 1111h.
+TEST_F(Spans, TheTextFieldsCursorIsExclusiveOredWithTheForegroundWord) {
+  onerowfont(0xFF);
+  scribble();
+  driver::current->setfontcolours(14, 9);
+  fieldscreens field = textfield(21, 40, 30);
+  image want = field.closed;
+  for (int x = 21; x < 29; ++x) want.at(x, 49) ^= 14;
+  EXPECT_EQ(field.open, want) << differences(field.open, want);
+  for (int x = 29; x < 51; ++x) EXPECT_EQ(field.closed.at(x, 45), 9) << x;
 }
 
 }  // namespace
