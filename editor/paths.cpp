@@ -53,6 +53,11 @@ std::vector<std::string> mountpoints() {
 bool isseparator(char c) { return c == '\\' || c == '/'; }
 bool endsinseparator(const std::string& path) { return !path.empty() && isseparator(path.back()); }
 
+std::string filename(const std::string& path) {
+  size_t last = path.find_last_of("\\/");
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
 std::string drivefolder(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   if (letter < 'C' || letter > 'Z') return "";
