@@ -1,8 +1,8 @@
 #include "race/dashboard.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
+#include <cctype>
 #include <string>
 
 #include "drivers/mcga/driver.h"
@@ -15,9 +15,7 @@
 #include "frontend/gamesetup.h"
 #include "platform/modulestate.h"
 #include "race/cardata.h"
-#include "race/dirtyrects.h"
 #include "race/horizon.h"
-#include "race/replaypanel.h"
 #include "race/simulation.h"
 #include "race/viewsettings.h"
 
@@ -25,124 +23,135 @@ namespace race::dashboard {
 namespace {
 
 using pc::farptr;
-namespace ld = engine::loading;
-namespace res = engine::resources;
 
-constexpr uint16_t wholeplanes = 15;
-constexpr int16_t turned = 10;  // the wheel frame changes beyond this marker step
-constexpr uint16_t digitalspeedo = 0, nospeedo = 0xFFFF;
+constexpr int left = 0, straight = 1, right = 2;
+constexpr uint16_t nospeedometer = 0xFFFF, digital = 0;
 
-// A picture's header fields.
-int16_t word(farptr shape, int offset) { return static_cast<int16_t>(pc::peek16(shape + offset)); }
-int16_t posx(farptr s) { return word(s, 8); }
-int16_t posy(farptr s) { return word(s, 10); }
-int16_t pixelwidth(farptr s) {
-  return static_cast<int16_t>(word(s, 0) * driver::current->startup.pixelsperbyte);
-}
-int16_t height(farptr s) { return word(s, 2); }
-
-// What one display page shows of the dashboard; -1 is not drawn yet.
-struct pagestate {
-  int frame = -1;  // steering wheel picture
-  int32_t speed = -1, revs = -1;
-  int32_t marker = -1;
-  bool boxshown = false;
+// What one display page shows of the dashboard now.
+struct pageshows {
+  int frame = -1;
+  int16_t speed = -1, revs = -1;
+  int16_t steering = 9999;
+  bool gearbox = false;
   int16_t knobx = -1, knoby = -1;
-  bool saved = false;
-  int16_t savedx = 0, savedy = 0;
+  bool markersaved = false;
+  int16_t markerx = 0, markery = 0;
 };
 
 struct dashboardstate {
   farptr packed, raw;
-  farptr wheel[3], panel, box, cover[2], covermask[2], dash, roof;
-  farptr knob, knobmask, marker, markermask, buffer[2], digits[10];
-  farptr instruments, plaindash, gearbox;  // windows
-  layout published;
-  pagestate pages[2];
+  farptr wheel[3], panel, gearbox, over[2], overmask[2], dash, roof;
+  farptr knob, knobmask, marker, markermask, markerbuffer[2], digits[10];
+  farptr instruments, plaindash, boxwindow;  // windows
+  pageshows pages[2];
+  layout shown;
 };
 pc::modulestate<dashboardstate> self;
 
-const driver::entries& drv() { return *driver::current; }
-const carstate& player() { return simulation::state().player; }
-const cardata& data() { return car(playercar); }
-int page() { return viewsettings::current().pageindex & 1; }
+int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+
+struct header {
+  int16_t width, height, hotx, hoty, posx, posy;  // width in pixels
+};
+header headerof(farptr s) {
+  return {s16(pc::peek16(s) * driver::current->startup.pixelsperbyte), s16(pc::peek16(s + 2)), s16(pc::peek16(s + 4)),
+          s16(pc::peek16(s + 6)), s16(pc::peek16(s + 8)), s16(pc::peek16(s + 10))};
+}
+
+// A window's block, which begins as a shape of the window's size.
+farptr windowshape(farptr window) { return farptr(pc::peek16(window + 2), pc::peek16(window)); }
+
+farptr windowlike(farptr picture) {
+  const header h = headerof(picture);
+  return driver::current->windowdef(static_cast<uint16_t>(h.width), static_cast<uint16_t>(h.height), 15);
+}
 
 std::string filename(const char* prefix) {
   std::string name = prefix;
   const char* id = frontend::gamesetup::currentsetup().playercar;
-  for (int i = 0; i < frontend::gamesetup::carid; ++i)
-    name += static_cast<char>(std::tolower(static_cast<unsigned char>(id[i])));
+  for (int i = 0; i < frontend::gamesetup::carid; ++i) name += static_cast<char>(std::tolower(id[i]));
   return name;
 }
 
-// Mode 2 draws on the screen (one page) or the hidden page once it has
-// drawn into one of its windows.
-void backtoframe() {
-  if (drv().startup.twopages) drv().drawhidden();
-  else drv().drawvisible();
+farptr find(farptr file, const char* key) { return engine::resources::locateshape(file, key); }
+
+bool inside(farptr picture, int16_t x, int16_t y, const header& area) {
+  const header h = headerof(picture);
+  return x >= 0 && y >= 0 && x + h.width <= area.width && y + h.height <= area.height;
 }
 
-void intowindow(farptr window, farptr picture) {
-  drv().setwindow(window);
-  drv().putpackedxy(picture, 0, 0);
+// Draws into one of the dashboard's windows, then back to the frame.
+template <class F>
+void intowindow(farptr window, F draw) {
+  engine::display::drawstate frame;
+  engine::display::getdrawstate(&frame);
+  driver::current->setwindow(window);
+  draw();
+  engine::display::setdrawstate(&frame);
 }
 
-// A window back onto the dashboard's area of the frame.
-void putwindow(farptr window, int16_t x, int16_t y, int16_t bottom) {
-  backtoframe();
-  drv().setclip(0, 320, 0, bottom);
-  drv().putshapeclipxy(engine::display::windowblock(window), x, y);
+// A window onto its screen area, inside the dashboard.
+void showwindow(farptr window, int16_t x, int16_t y) {
+  const driver::window clip = driver::current->currentwindow();
+  driver::current->setclip(0, 320, 0, 200);
+  driver::current->putshapeclipxy(windowshape(window), x, y);
+  driver::current->setclip(clip.clipleft, clip.clipright, clip.cliptop, clip.clipbottom);
 }
 
-void findpictures() {
+void hidepointer() {
+  if (!driver::current->startup.twopages) engine::menuinput::hidecursor();
+}
+
+void loadpictures() {
+  self.packed = engine::loading::loadwithretry(engine::loading::packedshapefile, filename("qxda").c_str());
+  self.raw = engine::loading::loadwithretry(engine::loading::shapefile, filename("qxdb").c_str());
   const char* wheels[3] = {"whl1", "whl2", "whl3"};
-  for (int i = 0; i < 3; ++i) self.wheel[i] = res::locateshape(self.packed, wheels[i]);
-  self.panel = res::locateshape(self.packed, "ins2");
-  self.box = res::locateshape(self.packed, "gbox");
-  self.cover[0] = res::locateshape(self.packed, "ins1");
-  self.cover[1] = res::locateshape(self.packed, "ins3");
-  self.covermask[0] = res::locateshape(self.packed, "inm1");
-  self.covermask[1] = res::locateshape(self.packed, "inm3");
-  self.dash = res::locateshape(self.packed, "dash");
-  self.roof = res::locateentry(self.packed, "roof");
-  self.knob = res::locateshape(self.raw, "gnob");
-  self.knobmask = res::locateshape(self.raw, "gnab");
-  self.marker = res::locateshape(self.raw, "dot ");
-  self.markermask = res::locateshape(self.raw, "dota");
-  self.buffer[0] = res::locateshape(self.raw, "dot1");
-  self.buffer[1] = res::locateshape(self.raw, "dot2");
-  if (data().speedopivoty == digitalspeedo) {
-    char name[5] = "dig0";
-    for (int d = 0; d < 10; ++d) name[3] = static_cast<char>('0' + d), self.digits[d] = res::locateshape(self.raw, name);
+  for (int i = 0; i < 3; ++i) self.wheel[i] = find(self.packed, wheels[i]);
+  self.panel = find(self.packed, "ins2");
+  self.gearbox = find(self.packed, "gbox");
+  self.over[0] = find(self.packed, "ins1"), self.over[1] = find(self.packed, "ins3");
+  self.overmask[0] = find(self.packed, "inm1"), self.overmask[1] = find(self.packed, "inm3");
+  self.dash = find(self.packed, "dash");
+  self.roof = engine::resources::locateentry(self.packed, "roof");
+  self.shown = {};
+  self.shown.overlay = engine::resources::locateentry(self.packed, "dast");
+  self.shown.overlaymask = engine::resources::locateentry(self.packed, "dasm");
+  if (self.shown.overlaymask.isnull()) self.shown.overlay = {};
+  self.knob = find(self.raw, "gnob"), self.knobmask = find(self.raw, "gnab");
+  self.marker = find(self.raw, "dot "), self.markermask = find(self.raw, "dota");
+  self.markerbuffer[0] = find(self.raw, "dot1"), self.markerbuffer[1] = find(self.raw, "dot2");
+  if (race::car(playercar).speedopivoty == digital)
+    for (int i = 0; i < 10; ++i) self.digits[i] = find(self.raw, ("dig" + std::to_string(i)).c_str());
+}
+
+void loadall() {
+  loadpictures();
+  self.instruments = windowlike(self.panel);
+  self.plaindash = windowlike(self.gearbox);
+  self.boxwindow = windowlike(self.gearbox);
+  const header dash = headerof(self.dash), box = headerof(self.gearbox);
+  intowindow(self.plaindash, [&] { driver::current->putpackedclipxy(self.dash, s16(dash.posx - box.posx), s16(dash.posy - box.posy)); });
+  self.shown.viewbottom = dash.posy;
+  self.shown.viewtop = self.roof.isnull() ? 0 : headerof(self.roof).height;
+  self.shown.overlaytop = self.shown.overlay.isnull() ? 0 : headerof(self.shown.overlay).posy;
+}
+
+void drawall() {
+  // The caller clips to the dashboard below the view; the roof lies above
+  // the view, so it gets the rows above the view instead.
+  if (!self.roof.isnull()) {
+    const driver::window clip = driver::current->currentwindow();
+    driver::current->setclip(0, 320, 0, self.shown.viewtop);
+    driver::current->putpackedclippos(self.roof);
+    driver::current->setclip(clip.clipleft, clip.clipright, clip.cliptop, clip.clipbottom);
   }
+  driver::current->putpackedclippos(self.dash);
+  driver::current->putpackedclippos(self.wheel[straight]);
+  for (pageshows& p : self.pages) p = {};
 }
 
-void publish() {
-  layout& l = self.published;
-  l.viewbottom = posy(self.dash);
-  l.viewtop = self.roof.isnull() ? 0 : height(self.roof);
-  l.overlay = res::locateentry(self.packed, "dast");
-  l.overlaymask = l.overlay.isnull() ? farptr{} : res::locateshape(self.packed, "dasm");
-  l.overlaytop = l.overlay.isnull() ? 0 : posy(l.overlay);
-}
-
-void loaddashboard() {
-  self.packed = ld::loadwithretry(ld::packedshapefile, filename("qxda").c_str());
-  self.raw = ld::loadwithretry(ld::shapefile, filename("qxdb").c_str());
-  findpictures();
-  self.instruments = drv().windowdef(static_cast<uint16_t>(pixelwidth(self.panel)), static_cast<uint16_t>(height(self.panel)), wholeplanes);
-  const auto w = static_cast<uint16_t>(pixelwidth(self.box)), h = static_cast<uint16_t>(height(self.box));
-  self.plaindash = drv().windowdef(w, h, wholeplanes);
-  self.gearbox = drv().windowdef(w, h, wholeplanes);
-  drv().setwindow(self.plaindash);
-  drv().putpackedclipxy(self.dash, static_cast<int16_t>(posx(self.dash) - posx(self.box)),
-                        static_cast<int16_t>(posy(self.dash) - posy(self.box)));
-  publish();
-  for (pagestate& p : self.pages) p = {};
-}
-
-void freedashboard() {
-  for (farptr* w : {&self.gearbox, &self.plaindash, &self.instruments}) {
+void freeall() {
+  for (farptr* w : {&self.boxwindow, &self.plaindash, &self.instruments}) {
     if (!w->isnull()) engine::display::releasewindow(*w);
     *w = {};
   }
@@ -150,159 +159,147 @@ void freedashboard() {
     if (!f->isnull()) engine::memory::releasememory(*f);
     *f = {};
   }
-  self.published = {};
 }
 
-void drawfull() {
-  if (!self.roof.isnull()) drv().putpackedpos(self.roof);
-  drv().putpackedclippos(self.dash);
-  drv().putpackedclippos(self.wheel[1]);
-  self.pages[page()] = {};
-  replaypanel::forgetpage(page());
+// The background the marker covers, put back where it was saved.
+bool restoremarker(pageshows& p, int page) {
+  if (!p.markersaved) return false;
+  hidepointer();
+  driver::current->putshapeclipxy(self.markerbuffer[page], p.markerx, p.markery);
+  p.markersaved = false;
+  return true;
 }
 
-void putmarkerback(pagestate& p) {
-  if (!p.saved) return;
-  drv().putshapeclipxy(self.buffer[page()], p.savedx, p.savedy);
-  p.saved = false;
-}
-
-void updategearbox(pagestate& p, int16_t bottom) {
-  const carstate& c = player();
-  const bool shown = c.shifting || c.gearchangetimer;
-  if (!shown) {
-    if (p.boxshown) putwindow(self.plaindash, posx(self.box), posy(self.box), bottom);
-    p.boxshown = false;
+void drawgearbox(pageshows& p, const carstate& car) {
+  const header box = headerof(self.gearbox);
+  const bool changing = car.shifting || car.gearchangetimer;
+  if (!changing) {
+    if (p.gearbox) {
+      hidepointer();
+      showwindow(self.plaindash, box.posx, box.posy);
+      p.gearbox = false;
+    }
     return;
   }
-  if (p.boxshown == (c.shifting != 0) && p.knobx == c.knobx && p.knoby == c.knoby && p.boxshown) return;
-  intowindow(self.gearbox, self.box);
-  const auto x = static_cast<int16_t>(c.knobx - posx(self.box)), y = static_cast<int16_t>(c.knoby - posy(self.box));
-  drv().andshapecliphot(self.knobmask, x, y);
-  drv().orshapecliphot(self.knob, x, y);
-  p.boxshown = true;
-  p.knobx = c.knobx, p.knoby = c.knoby;
-  putwindow(self.gearbox, posx(self.box), posy(self.box), bottom);
+  if (p.gearbox == (car.shifting != 0) && p.knobx == car.knobx && p.knoby == car.knoby && (p.gearbox || !car.gearchangetimer))
+    return;
+  intowindow(self.boxwindow, [&] {
+    driver::current->putpackedclipxy(self.gearbox, 0, 0);
+    driver::current->andshapecliphot(self.knobmask, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
+    driver::current->orshapecliphot(self.knob, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
+  });
+  p.gearbox = true;
+  p.knobx = car.knobx, p.knoby = car.knoby;
+  hidepointer();
+  showwindow(self.boxwindow, box.posx, box.posy);
 }
 
-// The steering angle in marker steps, -30..30.
-int16_t markerstep() {
-  const int16_t s = player().steering;
-  const auto m = static_cast<int16_t>(std::min(std::abs(int{s}) / 8, 30));
-  return s < 0 ? static_cast<int16_t>(-m) : m;
-}
-int frameof(int16_t c) { return c < -turned ? 0 : c > turned ? 2 : 1; }
-
-void speedvalues(int32_t& speed, int32_t& revs) {
-  const cardata& d = data();
-  const carstate& c = player();
-  if (d.speedopivoty == nospeedo) speed = 0;
-  else if (d.speedopivoty == digitalspeedo) speed = c.drivespeed / 256;
-  else speed = std::min<int32_t>(c.drivespeed / 640, std::max<int32_t>(d.speedolength, 1) - 1);
-  revs = std::min<int32_t>(c.enginespeed / 128, std::max<int32_t>(d.revlength, 1) - 1);
+// The table length comes from the car's file: never past the pairs the
+// table holds.
+int16_t needlevalue(uint16_t speed, uint16_t divisor, uint16_t length, size_t tablebytes) {
+  const uint32_t pairs = std::clamp<uint32_t>(length, 1, static_cast<uint32_t>(tablebytes / 2));
+  return static_cast<int16_t>(std::min<uint32_t>(speed / divisor, pairs - 1));
 }
 
-// A needle's end point, the table cut to what the car data holds.
-void needle(const uint8_t* table, int pairs, uint16_t pivotx, uint16_t pivoty, int32_t value, uint16_t colour) {
-  const int i = static_cast<int>(std::clamp<int32_t>(value, 0, pairs - 1));
-  engine::polygon::drawline(static_cast<int16_t>(pivotx), static_cast<int16_t>(pivoty), table[2 * i], table[2 * i + 1],
-                            colour);
+void needle(const uint8_t* ends, uint16_t pivotx, uint16_t pivoty, int16_t value) {
+  engine::polygon::drawline(s16(pivotx), s16(pivoty), ends[2 * value], ends[2 * value + 1], horizon::needlecolour());
 }
 
-void drawdigits(int32_t speed) {
-  const uint8_t* at = data().speedoneedle;
-  const int hundreds = speed >= 200 ? 2 : speed >= 100 ? 1 : 0;
-  if (hundreds) drv().orshapeclipxy(self.digits[hundreds], at[0], at[1]);
-  drv().orshapeclipxy(self.digits[speed / 10 % 10], at[2], at[3]);
-  drv().orshapeclipxy(self.digits[speed % 10], at[4], at[5]);
+void drawdigits(int16_t speed) {
+  const cardata& d = race::car(playercar);
+  const int16_t hundreds = speed / 100, tens = speed / 10 % 10, units = speed % 10;
+  // Bytes 302..307 place the three digits.
+  const uint8_t* at = d.speedoneedle;
+  if (hundreds >= 1) driver::current->orshapeclipxy(self.digits[std::min<int16_t>(hundreds, 2)], at[0], at[1]);
+  driver::current->orshapeclipxy(self.digits[tens], at[2], at[3]);
+  driver::current->orshapeclipxy(self.digits[units], at[4], at[5]);
 }
 
-void drawinstruments(int32_t speed, int32_t revs, int frame) {
-  const cardata& d = data();
-  const uint16_t colour = horizon::needlecolour();
-  intowindow(self.instruments, self.panel);
-  if (d.speedopivoty == digitalspeedo) drawdigits(speed);
-  else if (d.speedopivoty != nospeedo) needle(d.speedoneedle, sizeof d.speedoneedle / 2, d.speedopivotx, d.speedopivoty, speed, colour);
-  needle(d.revneedle, sizeof d.revneedle / 2, d.revpivotx, d.revpivoty, revs, colour);
-  if (frame != 1) {
-    const int side = frame == 0 ? 0 : 1;
-    const auto x = static_cast<int16_t>(posx(self.cover[side]) - posx(self.panel));
-    const auto y = static_cast<int16_t>(posy(self.cover[side]) - posy(self.panel));
-    drv().andpackedxy(self.covermask[side], x, y);
-    drv().orpackedxy(self.cover[side], x, y);
+bool drawinstruments(pageshows& p, int page, const carstate& car, int frame, bool framedrawn, bool full) {
+  const cardata& d = race::car(playercar);
+  int16_t speed = 0;
+  if (d.speedopivoty == digital) speed = s16(car.drivespeed / 256);
+  else if (d.speedopivoty != nospeedometer) speed = needlevalue(car.drivespeed, 640, d.speedolength, sizeof d.speedoneedle);
+  const int16_t revs = needlevalue(car.enginespeed, 128, d.revlength, sizeof d.revneedle);
+  if (!framedrawn && !full && speed == p.speed && revs == p.revs) return false;
+  const bool restored = restoremarker(p, page);
+  const header panel = headerof(self.panel);
+  intowindow(self.instruments, [&] {
+    driver::current->putpackedclipxy(self.panel, 0, 0);
+    if (d.speedopivoty == digital) drawdigits(speed);
+    else if (d.speedopivoty != nospeedometer) needle(d.speedoneedle, d.speedopivotx, d.speedopivoty, speed);
+    needle(d.revneedle, d.revpivotx, d.revpivoty, revs);
+    // The wheel's parts over the instruments when it is turned; they are
+    // drawn unclipped, so only when they lie inside the panel.
+    if (frame != straight) {
+      const int k = frame == left ? 0 : 1;
+      const header over = headerof(self.over[k]), mask = headerof(self.overmask[k]);
+      if (inside(self.over[k], over.posx, over.posy, panel) && inside(self.overmask[k], mask.posx, mask.posy, panel)) {
+        driver::current->andpackedpos(self.overmask[k]);
+        driver::current->orpackedpos(self.over[k]);
+      }
+    }
+  });
+  hidepointer();
+  showwindow(self.instruments, panel.posx, panel.posy);
+  p.speed = speed, p.revs = revs;
+  return restored;
+}
+
+void drawmarker(pageshows& p, int page, int16_t c, bool full, bool restored) {
+  if (c == p.steering && !full && !restored) return;
+  restoremarker(p, page);
+  const uint8_t* pairs = race::car(playercar).steeringmarkers;
+  const int i = std::abs(c);
+  int16_t x = pairs[2 * i], y = pairs[2 * i + 1];
+  if (c < 0) x = s16(2 * pairs[0] - x);
+  const header m = headerof(self.marker);
+  const int16_t bx = s16((x - m.hotx) & driver::current->startup.xalignmask), by = s16(y - m.hoty);
+  // The saved box is grabbed unclipped: only a box inside the screen.
+  if (bx >= 0 && by >= 0 && bx + m.width <= 320 && by + m.height <= 200) {
+    hidepointer();
+    driver::current->getshapexy(self.markerbuffer[page], bx, by);
+    p.markersaved = true, p.markerx = bx, p.markery = by;
   }
+  driver::current->andshapecliphot(self.markermask, x, y);
+  driver::current->orshapecliphot(self.marker, x, y);
+  p.steering = c;
 }
 
-void drawmarker(pagestate& p, int16_t c) {
-  putmarkerback(p);
-  const uint8_t* pairs = data().steeringmarkers;
-  const int i = std::abs(int{c});
-  int16_t x = pairs[2 * i];
-  const int16_t y = pairs[2 * i + 1];
-  if (c < 0) x = static_cast<int16_t>(2 * pairs[0] - x);
-  p.savedx = static_cast<int16_t>((x - word(self.marker, 4)) & static_cast<int16_t>(drv().startup.xalignmask));
-  p.savedy = static_cast<int16_t>(y - word(self.marker, 6));
-  drv().getshapexy(self.buffer[page()], p.savedx, p.savedy);
-  p.saved = true;
-  drv().andshapecliphot(self.markermask, x, y);
-  drv().orshapecliphot(self.marker, x, y);
-  p.marker = c;
-}
-
-// The caller's clip, put back after each window the update draws into.
-struct area {
-  int16_t left, right, top, bottom;
-};
-void clipto(const area& a) {
-  backtoframe();
-  drv().setclip(a.left, a.right, a.top, a.bottom);
-}
-
-void drawchanges() {
-  pagestate& p = self.pages[page()];
-  const bool full = p.frame < 0;
-  const driver::window& w = drv().currentwindow();
-  const area clip{w.clipleft, w.clipright, w.cliptop, w.clipbottom};
-  const bool onepage = !drv().startup.twopages;
-  if (onepage) engine::menuinput::hidecursor();
-  updategearbox(p, clip.bottom);
-  clipto(clip);
-  const int16_t c = markerstep();
-  const int frame = frameof(c);
-  bool wheeldrawn = false, markerback = false;
-  if (frame != p.frame || full) {
-    markerback = p.saved;
-    putmarkerback(p);
-    drv().putpackedclippos(self.wheel[frame]);
+void updateall() {
+  const int page = viewsettings::current().pageindex & 1;
+  pageshows& p = self.pages[page];
+  const carstate& car = simulation::state().player;
+  const bool full = viewsettings::current().fullredraw != 0;
+  drawgearbox(p, car);
+  // The simulation keeps steering within -240..240; the marker table has 31
+  // pairs, so whatever comes stays within them.
+  const int16_t c = s16(std::clamp(car.steering < 0 ? -(-car.steering / 8) : car.steering / 8, -30, 30));
+  const int frame = c < -10 ? left : c > 10 ? right : straight;
+  const bool framedrawn = frame != p.frame || full;
+  if (framedrawn) {
+    restoremarker(p, page);
+    hidepointer();
+    driver::current->putpackedclippos(self.wheel[frame]);
     p.frame = frame;
-    wheeldrawn = true;
   }
-  int32_t speed = 0, revs = 0;
-  speedvalues(speed, revs);
-  if (wheeldrawn || full || speed != p.speed || revs != p.revs) {
-    markerback = markerback || p.saved;
-    putmarkerback(p);
-    drawinstruments(speed, revs, frame);
-    putwindow(self.instruments, posx(self.panel), posy(self.panel), clip.bottom);
-    clipto(clip);
-    p.speed = speed, p.revs = revs;
-  }
-  if (c != p.marker || full || markerback) drawmarker(p, c);
-  if (onepage) engine::menuinput::showcursor();
+  const bool restored = drawinstruments(p, page, car, frame, framedrawn, full);
+  drawmarker(p, page, c, full, restored || framedrawn);
+  if (!driver::current->startup.twopages) engine::menuinput::showcursor();
 }
 
 }  // namespace
 
 void dashboard(int mode) {
   switch (mode) {
-    case load: loaddashboard(); break;
-    case fulldraw: drawfull(); break;
-    case update: drawchanges(); break;
-    case release: freedashboard(); break;
+    case load: loadall(); break;
+    case fulldraw: drawall(); break;
+    case update: updateall(); break;
+    case release: freeall(); break;
     default: break;
   }
 }
 
-const layout& currentlayout() { return self.published; }
+const layout& currentlayout() { return self.shown; }
 
 }  // namespace race::dashboard

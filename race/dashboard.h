@@ -1,9 +1,8 @@
-// The player's dashboard in the cockpit: the steering wheel in three
-// positions with a marker on its rim, the speedometer (needle or digits) and
-// the rev counter, and the gear box with its moving knob while a gear
-// changes. Each car has its own pictures and instrument geometry. It is drawn
-// whole after a layout change and afterwards only where a value changed, for
-// each display page on its own.
+// The player's dashboard in the cockpit view: the steering wheel in three
+// positions with the marker on its rim, the instrument panel with its
+// needles (or digits) and, while the gear changes, the gear box with its
+// knob. Drawn whole after a change of layout, then only where a value
+// changed, for each display page on its own.
 #pragma once
 
 #include <cstdint>
@@ -12,21 +11,18 @@
 
 namespace race::dashboard {
 
-// Modes of dashboard.
-constexpr int load = 0;      // the player car's pictures and the three windows
-constexpr int fulldraw = 1;  // roof, dash and wheel; every instrument next time
-constexpr int update = 2;    // what changed, clipped by the caller to the dashboard
-constexpr int release = 3;
+// Modes of dashboard().
+constexpr int load = 0, fulldraw = 1, update = 2, release = 3;
 
-void dashboard(int mode);
-
-// Where the dashboard leaves the 3D view: from the roof picture's height
-// down to the dash picture's top; and the part of the dash that reaches up
-// into the view ("dast" with its mask "dasm", none when overlay is null).
+// The layout the loaded pictures give: the 3D view runs from viewtop (the
+// roof's height) to viewbottom (the dash's top); overlaytop is where the
+// part of the dashboard that reaches into the view begins (0 without one).
 struct layout {
   int16_t viewtop = 0, viewbottom = 200, overlaytop = 0;
-  pc::farptr overlay, overlaymask;
+  pc::farptr overlay, overlaymask;  // "dast" and "dasm", or null
 };
+
+void dashboard(int mode);
 const layout& currentlayout();
 
 }  // namespace race::dashboard

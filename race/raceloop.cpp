@@ -235,7 +235,7 @@ void clipscreen() { drv().setclip(0, screenwidth, 0, screenheight); }
 void drawoverlay() {
   const dashboard::layout& d = dashboard::currentlayout();
   if (d.overlay.isnull()) return;
-  if (view().partialupdate) {
+  if (viewsettings::partialupdate()) {
     screenrect& first = dirtyrects::thisframe()[dirtyrects::overlayslot];
     dirtyrects::unionrect(first, {0, screenwidth, d.overlaytop, self.view.bottom}, first);
   }
@@ -337,7 +337,6 @@ void race() {
   // A replay loaded from the menu whose files did not fit ends the race.
   while (raceresources::loaded()) {
     enginesounds::setlistener(view().cameraview, view().followopponent && hasopponent(), camera::orbit().tvheight);
-    view().detail = engine::performance::settings().detail;
     catchup();
     const bool running = f.racestate == rt::driving && f.raceover == rt::running;
     // A full log stops the timer's recording until its question is answered,
@@ -354,9 +353,9 @@ void race() {
       gs::currentsetup().tickcount = 0;
       sim().stats.tick = 0;
     }
-    const auto partial = static_cast<uint8_t>(engine::performance::settings().partialupdatesetting);
-    if (partial != view().partialupdate) {
-      view().partialupdate = partial;
+    engine::performance::performancesettings& perf = engine::performance::settings();
+    if (perf.partialupdatesetting != perf.partialupdate) {
+      perf.partialupdate = perf.partialupdatesetting;
       dirtyrects::resetdirtyrects();
     }
     if (f.logfullpending) asklogfull();

@@ -131,7 +131,7 @@ int16_t loadrace() {
   loadcardata();
   loadenginesounds();
   self.ledfont = ld::loadwithretry(ld::plainfile, "fontled.fnt");
-  viewsettings::current().partialupdate = static_cast<uint8_t>(engine::performance::settings().partialupdatesetting);
+  engine::performance::settings().partialupdate = engine::performance::settings().partialupdatesetting;
   dirtyrects::resetdirtyrects();
   if (!self.demo) loadpanels();
   opengameresource();

@@ -170,7 +170,7 @@ void showwait() {
   engine::texts::copytext(buffer, sizeof buffer, text);
   const engine::toolkit::textrect r =
       engine::toolkit::shadowtext(buffer, engine::toolkit::centrex(buffer), waity, white(), 0);
-  if (viewsettings::current().partialupdate) {
+  if (viewsettings::partialupdate()) {
     dirtyrects::screenrect& first = dirtyrects::previousframe()[dirtyrects::overlayslot];
     dirtyrects::unionrect(first, {r.left, r.right, r.top, r.bottom}, first);
   }
