@@ -1,7 +1,7 @@
 // The race view on the sample game's demo replay: golden frames held by a
-// checksum from every camera, frames copied by their changed rectangles that
-// equal frames drawn whole, and a race that plays the same whether it is
-// watched or not.
+// checksum from every camera and of a crash staged in it, frames copied by
+// their changed rectangles that equal frames drawn whole, the pointer over
+// the copies, and a race that plays the same whether it is watched or not.
 #include "engine/performance.h"
 #include "race/raceview.h"
 
@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "race/collisions.h"
 #include "race/dirtyrects.h"
 #include "tests/race/harness.h"
 #include "tests/support/mcgafixture.h"
@@ -82,6 +83,35 @@ TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
     dump("demo-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png");
     EXPECT_EQ(sum, g.checksum) << "tick " << g.tick << " view " << int{g.view};
   }
+}
+
+// A crash staged in the replay: the explosion and the flying pieces from
+// outside, the cracks from the cockpit; then a car sinking, whose band
+// closes over the cockpit's view.
+TEST_F(RaceView, GoldenFramesOfACrash) {
+  struct golden {
+    uint16_t tick;
+    uint8_t view;
+    uint32_t checksum;
+  };
+  const golden shots[] = {{404, 1, 448661360u}, {412, 1, 762435062u}, {412, 2, 923589008u}, {412, 0, 517027157u}};
+  runto(400);
+  race::collisions::carevent(race::collisions::crash, 0);
+  for (const golden& g : shots) {
+    runto(g.tick);
+    frames->layout(g.view);
+    const uint32_t sum = frame();
+    dump("crash-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png");
+    EXPECT_EQ(sum, g.checksum) << "tick " << g.tick << " view " << int{g.view};
+  }
+  race::simulation::seekreplay(0);
+  runto(400);
+  race::collisions::carevent(race::collisions::sink, 0);
+  runto(440);
+  frames->layout(0);
+  const uint32_t sum = frame();
+  dump("sink-440-view0.png");
+  EXPECT_EQ(sum, 1109412859u);
 }
 
 // Copying only what changed since the frame before gives the same screen as
