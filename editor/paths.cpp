@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "editor/words.h"
 
 namespace quarvel::paths {
 
@@ -155,6 +158,12 @@ std::vector<folderentry> listfolder(const std::string& path) {
     if (it->is_directory(kind)) entries.push_back({name, true});
     else if (it->is_regular_file(kind)) entries.push_back({name, false});
   }
+  // The file system keeps no order of its own: in name order, a list cut
+  // short still shows the first names.
+  auto from = entries.begin();
+  if (from != entries.end() && from->name == "..") ++from;
+  std::sort(from, entries.end(),
+            [](const folderentry& a, const folderentry& b) { return words::lower(a.name) < words::lower(b.name); });
   return entries;
 }
 

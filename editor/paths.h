@@ -42,8 +42,9 @@ struct folderentry {
   std::string name;
   bool folder;
 };
-// The folders and plain files of a folder; hidden entries (names starting
-// with ".", but "..") and devices are left out.
+// The folders and plain files of a folder in name order (any case), ".."
+// first; hidden entries (names starting with ".", but "..") and devices are
+// left out.
 std::vector<folderentry> listfolder(const std::string& path);
 
 }  // namespace quarvel::paths

@@ -120,8 +120,8 @@ TEST_F(Program, AWholeSession) {
   struct {
     const char* shot;
     uint32_t sum;
-  } shots[] = {{"about", 0xd507a5ca}, {"placed", 0x1827348e}, {"savedialog", 0x2b94949f},
-               {"loaded", 0x1827348e}, {"overwrite", 0x9684a4d1}};
+  } shots[] = {{"about", 0xd507a5ca}, {"placed", 0x9428dc4a}, {"savedialog", 0x15b9e6fd},
+               {"loaded", 0x9428dc4a}, {"overwrite", 0xf4ac8993}};
   for (const auto& s : shots) EXPECT_EQ(checksum(s.shot), s.sum) << s.shot;
 }
 
