@@ -126,7 +126,7 @@ void normalend() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+void startgame(int argc, char** argv) {
   gamestartup(argc, argv);
   engine::random::installdividetrap();
   buildgridtables();
@@ -135,6 +135,10 @@ int main(int argc, char** argv) {
   race::pipeline::initrender();
   race::tables::reservetrakdata();
   setinitialgame();
+}
+
+int main(int argc, char** argv) {
+  startgame(argc, argv);
   outerloop();
   normalend();
   return 0;

@@ -9,7 +9,12 @@
 
 namespace frontend::startup {
 
-// The game: start-up, the outer loop, and the normal end; returns the exit code.
+// Start-up and what main prepares before the title: the divide-error trap,
+// the grid tables, the main resource and the fonts, the 3D pipeline, the
+// trakdata block and the first game setup.
+void startgame(int argc, char** argv);
+// The game: startgame, the outer loop and the normal end; returns the exit
+// code.
 int main(int argc, char** argv);
 // The entry of a game build: the game drawn through that build's driver, on
 // the machine the environment chooses; returns the exit code.

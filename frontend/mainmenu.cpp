@@ -8,6 +8,7 @@
 #include "engine/hotkeydialogs.h"
 #include "engine/input.h"
 #include "engine/loading.h"
+#include "engine/menuinput.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/texts.h"
@@ -80,12 +81,14 @@ bool choosereplay(pc::farptr misc) {
 }
 
 void drawoptionsscreen(pc::farptr misc) {
+  engine::menuinput::hidecursor();
   tk::drawtoscreen();
   screen::display().clearwindow(screen::element(22));
   for (const auto& [key, y] : {std::pair{"gvor", 6}, std::pair{"gver", 16}}) {
     const std::string t = screen::text(misc, key);
     tk::shadowtext(t.c_str(), tk::centrex(t.c_str()), static_cast<int16_t>(y), screen::logical(15), 0);
   }
+  engine::menuinput::showcursor();
 }
 
 }  // namespace

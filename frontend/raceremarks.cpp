@@ -1,5 +1,6 @@
 #include "frontend/raceremarks.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/divide.h"
@@ -41,7 +42,8 @@ std::vector<line> figures(const race& r) {
     lines.push_back({key(won ? "owt" : "olt"), s.opponentfinish != 0 ? value(time(s.opponentfinish)) : key("dnf")});
   }
   const uint32_t ticks = uint32_t{s.tick} + r.droppedticks;
-  const uint16_t average = engine::divide::udiv(static_cast<uint32_t>(s.distance), static_cast<uint16_t>(ticks));
+  const uint16_t average =
+      engine::divide::udiv(static_cast<uint32_t>(s.distance), static_cast<uint16_t>(std::min<uint32_t>(ticks, UINT16_MAX)));
   lines.push_back({key("avs"), value(speed(average)), key("mph")});
   if (s.impactspeed != 0) lines.push_back({key("imp"), value(speed(s.impactspeed)), key("mph")});
   lines.push_back({key("top"), value(speed(s.topspeed)), key("mph")});

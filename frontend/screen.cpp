@@ -1,5 +1,7 @@
 #include "frontend/screen.h"
 
+#include <cstring>
+
 #include "engine/dialogs.h"
 #include "engine/display.h"
 #include "engine/texts.h"
@@ -41,7 +43,9 @@ int16_t pixelwidth(pc::farptr shape) {
 
 std::string text(pc::farptr resource, const char* key) {
   char buffer[256];
-  engine::texts::copytext(buffer, sizeof buffer, engine::texts::locatetext(resource, key));
+  const bool item = std::strlen(key) == 4;
+  engine::texts::copytext(buffer, sizeof buffer,
+                          item ? engine::texts::locateitem(resource, key) : engine::texts::locatetext(resource, key));
   return buffer;
 }
 

@@ -25,7 +25,8 @@ uint16_t element(int index);
 driver::shape header(pc::farptr shape);
 int16_t pixelwidth(pc::farptr shape);
 
-// A text of a resource, copied out (cut at 255 characters).
+// A text of a resource, copied out (cut at 255 characters): a key of three
+// characters is the language's text, one of four an item of that name.
 std::string text(pc::farptr resource, const char* key);
 
 }  // namespace frontend::screen

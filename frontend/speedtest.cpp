@@ -40,7 +40,7 @@ timings measure() {
   return t;
 }
 
-void choosesettings(const timings& t, engine::performance::performancesettings& s) {
+void choosesettings(const timings& t, performancesettings& s) {
   s.partialupdatesetting = t.growths <= t.clears ? 1 : 0;
   s.tickratesetting = t.moregrowths < 75 ? 20 : 10;
   if (t.moregrowths < 35) s.detail = 0;

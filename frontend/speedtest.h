@@ -11,6 +11,8 @@ namespace frontend::speedtest {
 
 // 100 Hz ticks: 15 clears of 320 by 120 pixels; 15 times 400 rectangle
 // growths and a clear of 320 by 60; 37230 growths more.
+using engine::performance::performancesettings;
+
 struct timings {
   uint16_t clears, growths, moregrowths;
 };
@@ -19,7 +21,7 @@ timings measure();
 // The settings the times give: partial update when the growths cost no more
 // than the clears, 20 ticks a second below 75 ticks, the detail level by
 // steps of the last time; the current rate and partial update follow.
-void choosesettings(const timings& t, engine::performance::performancesettings& settings);
+void choosesettings(const timings& t, performancesettings& settings);
 // Both, on the displayed screen.
 void speedtest();
 
