@@ -53,6 +53,11 @@ std::vector<std::string> mountpoints() {
 bool isseparator(char c) { return c == '\\' || c == '/'; }
 bool endsinseparator(const std::string& path) { return !path.empty() && isseparator(path.back()); }
 
+std::string filename(const std::string& path) {
+  size_t last = path.find_last_of("\\/");
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
 std::string drivefolder(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   if (letter < 'C' || letter > 'Z') return "";
@@ -120,8 +125,9 @@ bool readwhole(const std::string& path, std::vector<uint8_t>& bytes, size_t limi
 
 std::string replacefile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string host = hostpath(path);
-  std::string temporary = host + ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // A name of its own beside the old file, so no file of the user's is touched.
+  std::string temporary = host + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
   if (fd < 0) return std::strerror(errno);
   size_t done = 0;
   errno = 0;

@@ -12,6 +12,8 @@ namespace quarvel::paths {
 
 bool isseparator(char c);
 bool endsinseparator(const std::string& path);
+// The name after the last separator.
+std::string filename(const std::string& path);
 
 // The host's form of an editor path: separators become "/", a leading drive
 // letter its mount point.

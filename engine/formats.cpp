@@ -20,7 +20,10 @@ std::string formatnumber(int32_t value, bool zeros, uint16_t width) {
 }
 
 std::string formattime(uint32_t ticks, bool hundredths) {
-  const uint32_t rate = performance::settings().tickrate;
+  return formattime(ticks, hundredths, performance::settings().tickrate);
+}
+
+std::string formattime(uint32_t ticks, bool hundredths, uint32_t rate) {
   // A rate that was never set shows every time as 0.
   const uint32_t minutes = rate ? ticks / (60 * rate) : 0;
   const uint32_t rest = rate ? ticks % (60 * rate) : 0;

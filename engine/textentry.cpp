@@ -31,6 +31,8 @@ pc::modulestate<textentrystate> self;
 const driver::entries& drv() { return *driver::current; }
 
 uint16_t fontword(uint16_t offset) { return pc::peek16(pc::farptr(drv().fontsegment(), offset)); }
+// The font's foreground (0) or background (2) as the build's colour word.
+uint16_t fieldcolour(uint16_t offset) { return static_cast<uint16_t>(fontword(offset) * drv().startup.fontcolourfactor); }
 
 uint16_t length() { return static_cast<uint16_t>(std::strlen(self.buffer)); }
 
@@ -150,7 +152,7 @@ void fieldcursor() {
   const auto cx = static_cast<int16_t>(self.x + widthof(self.buffer, self.position));
   const auto cy = static_cast<int16_t>(self.y + fontword(18) - self.cursorheight);
   drv().xorrect(cx, cy, static_cast<int16_t>(display::textwidth(one)), static_cast<int16_t>(self.cursorheight),
-                fontword(0));
+                fieldcolour(0));
   self.shown = !self.shown;
 }
 
@@ -162,7 +164,7 @@ void fieldredraw() {
   const uint16_t drawn = display::textwidth(self.buffer);
   if (self.width != 0 && drawn < self.width)
     drv().fillrect(static_cast<int16_t>(self.x + drawn), self.y, static_cast<int16_t>(self.width - drawn),
-                   static_cast<int16_t>(fontword(18)), fontword(2));
+                   static_cast<int16_t>(fontword(18)), fieldcolour(2));
 }
 
 }  // namespace engine::textentry

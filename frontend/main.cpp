@@ -15,6 +15,7 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "engine/toolkit.h"
+#include "frontend/fonts.h"
 #include "frontend/gamesetup.h"
 #include "frontend/mainmenu.h"
 #include "frontend/screen.h"
@@ -132,6 +133,7 @@ void startgame(int argc, char** argv) {
   buildgridtables();
   engine::texts::setmainresource(engine::texts::openresource("main"));
   engine::toolkit::usedefaultfont();
+  fonts::smallfont();
   race::pipeline::initrender();
   race::tables::reservetrakdata();
   setinitialgame();

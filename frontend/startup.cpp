@@ -121,7 +121,8 @@ void gamestartup(int argc, char** argv) {
   engine::input::numlockoff();
   engine::keyboard::getkey();
   engine::hotkeydialogs::registerhotkeys();
-  engine::memory::initmemory();
+  if (display().startup.sparememory) engine::memory::initmemoryspare(display().startup.sparememory);
+  else engine::memory::initmemory();
   engine::texts::setlanguage('e');
   readswitches(argc, argv);
   enterdisplaymode();

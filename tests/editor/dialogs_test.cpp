@@ -258,7 +258,29 @@ TEST_F(Dialogs, AKeyNeverConfirms) {
     }
     EXPECT_EQ(ended, r.ended);
     EXPECT_EQ(tile(5, 5), r.cleared ? 0 : 4);
-    if (!r.ended) EXPECT_EQ(editor().modified, r.modified && !r.cleared);
+    if (!r.ended) {
+      EXPECT_EQ(editor().modified, r.modified && !r.cleared);
+    }
+  }
+}
+
+TEST_F(Dialogs, ALongMessageIsBrokenIntoLinesThatFitTheErrorBox) {
+  // The box holds 54 characters a line.
+  std::string path = "/home/someone/a/rather/deep/folder/of/tracks/that/goes/on/and/on/ring.trk";
+  struct row {
+    const char* what;
+    std::string message;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"short", "File not found or wrong name", {"File not found or wrong name"}},
+      {"broken at a blank", "The graphics file broken.tga is damaged: a size beyond the file",
+       {"The graphics file broken.tga is damaged: a size beyond", "the file"}},
+      {"a long path cut where it must be", "Could not save " + path + ": No space left on device",
+       {"Could not save", path.substr(0, 54), path.substr(54) + ": No space left on device"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(toolkit::messagelines(r.message), r.lines);
   }
 }
 
