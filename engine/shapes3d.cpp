@@ -4,9 +4,10 @@
 #include <span>
 #include <string>
 
+#include "engine/dialogs.h"
 #include "engine/exitlist.h"
 #include "engine/files.h"
-#include "engine/memory.h"
+#include "engine/loading.h"
 #include "engine/resources.h"
 
 namespace engine::shapes3d {
@@ -97,10 +98,16 @@ void loadshape3d(pc::farptr file, const char* key, const char* filename, shape3d
 
 pc::farptr open3dshapes(const char* base) {
   const std::string packed = std::string(base) + ".p3s", plain = std::string(base) + ".3sh";
-  pc::farptr file = files::loadpackedfilequiet(packed.c_str());
-  if (file.isnull()) file = files::loadfilequiet(plain.c_str());
-  if (file.isnull()) exitlist::fatalerror("%s FILE ERROR\r", plain.c_str());
-  return file;
+  for (;;) {
+    if (pc::farptr file = files::loadpackedfilequiet(packed.c_str()); !file.isnull()) return file;
+    if (pc::farptr file = files::loadfilequiet(plain.c_str()); !file.isnull()) return file;
+    // The box that only waits for a key; before any box can be shown, the end.
+    if (!dialogs::dialogsready()) exitlist::fatalerror("%s FILE ERROR\r", plain.c_str());
+    const bool asking = loading::askflag();
+    loading::setaskflag(false);
+    loading::diskerrorbox();
+    loading::setaskflag(asking);
+  }
 }
 
 }  // namespace engine::shapes3d

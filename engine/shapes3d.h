@@ -71,7 +71,8 @@ bool hasshape3d(pc::farptr file, const char* key);
 void loadshape3d(pc::farptr file, const char* key, const char* filename, shape3drecord& record);
 
 // Loads base + ".p3s" unpacked, else base + ".3sh"; when neither loads,
-// shows the disk-error box and tries both again until one does.
+// shows the disk-error box (which waits for a key) and tries both again
+// until one does. Before the boxes can be shown, a missing file is fatal.
 pc::farptr open3dshapes(const char* base);
 
 }  // namespace engine::shapes3d

@@ -4,6 +4,8 @@
 
 #include "drivers/mcga/driver.h"
 #include "engine/fixmath.h"
+#include "engine/menuinput.h"
+#include "engine/toolkit.h"
 #include "platform/modulestate.h"
 #include "race/viewsettings.h"
 
@@ -81,12 +83,14 @@ void splitbands(rectlist& list, int i, const screenrect& r) {
 
 // The page is a window: its descriptor's first two words are the far
 // address of its block, which begins as a shape of the page's size.
-void copypage() { driver::current->putshapeclippos(pc::farptr(pc::peek16(self.page + 2), pc::peek16(self.page))); }
+void copypage() {
+  engine::menuinput::hidecursor();
+  driver::current->putshapeclippos(pc::farptr(pc::peek16(self.page + 2), pc::peek16(self.page)));
+}
 
 void copyrects(const screenrect& view) {
-  const viewsettings::settings& s = viewsettings::current();
   std::fill(self.flags, self.flags + slotcount, fromboth);
-  const bool sameheading = self.heading == self.shownheading || s.detail >= viewsettings::coarsestdetail;
+  const bool sameheading = self.heading == self.shownheading || viewsettings::detail() >= viewsettings::coarsestdetail;
   if (thisframe()[horizonslot] == previousframe()[horizonslot] && sameheading) self.flags[horizonslot] = 0;
   self.dirty.count = 0;
   gatherrects(slotcount, self.flags, thisframe(), previousframe(), view, self.dirty);
@@ -183,7 +187,7 @@ uint8_t* slotflags() { return self.flags; }
 rectlist& dirtylist() { return self.dirty; }
 
 void resetdirtyrects() {
-  if (!viewsettings::current().partialupdate) return;
+  if (!viewsettings::partialupdate()) return;
   for (screenrect* set : {slotset(0), slotset(1)}) {
     set[0] = fullscreen;
     std::fill(set + 1, set + slotcount, emptyrect);
@@ -199,17 +203,17 @@ int16_t shownheading() { return self.shownheading; }
 void showview(const screenrect& view) {
   if (driver::current->startup.twopages) return;
   const viewsettings::settings& s = viewsettings::current();
-  driver::current->drawvisible();
-  driver::current->setclip(fullscreen.left, fullscreen.right, fullscreen.top, fullscreen.bottom);
+  engine::toolkit::drawtoscreen();
   if (s.fullredraw) {
     copypage();
-  } else if (!s.partialupdate) {
+  } else if (!viewsettings::partialupdate()) {
     driver::current->setclip(view.left, view.right, view.top, view.bottom);
     copypage();
   } else {
     copyrects(view);
   }
-  if (s.partialupdate) {
+  engine::menuinput::showcursor();
+  if (viewsettings::partialupdate()) {
     self.shownheading = self.heading;
     std::copy(thisframe(), thisframe() + slotcount, previousframe());
   }

@@ -38,8 +38,8 @@ struct horizonstate {
 pc::modulestate<horizonstate> self;
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
-bool coarsest() { return viewsettings::current().detail >= viewsettings::coarsestdetail; }
-bool partial() { return viewsettings::current().partialupdate != 0; }
+bool coarsest() { return viewsettings::detail() >= viewsettings::coarsestdetail; }
+bool partial() { return viewsettings::partialupdate(); }
 
 void fill(int16_t left, int16_t right, int16_t top, int16_t bottom, uint16_t colour) {
   if (left >= right || top >= bottom) return;

@@ -437,12 +437,11 @@ int16_t cameraheading() { return self.heading; }
 
 void drawraceview(int page, const screenrect& view) {
   frame& f = self.drawing;
-  const viewsettings::settings& s = viewsettings::current();
   f = {};
   f.page = page;
   f.view = view;
-  f.partial = s.partialupdate != 0;
-  f.detail = s.detail;
+  f.partial = viewsettings::partialupdate();
+  f.detail = viewsettings::detail();
   if (f.partial) std::fill(dirtyrects::workingslots(), dirtyrects::workingslots() + dirtyrects::slotcount, dirtyrects::emptyrect);
   setupcamera(f);
   f.startcolumn = trackpath::summary().startcolumn, f.startrow = trackpath::summary().startrow;

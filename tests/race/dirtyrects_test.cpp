@@ -2,6 +2,7 @@
 // into a list of non-overlapping ones (with its bands, joins and the byte
 // rounding of wide-pixel adapters), gathering slots and the copy to the
 // screen.
+#include "engine/performance.h"
 #include "race/dirtyrects.h"
 
 #include "race/viewsettings.h"
@@ -97,7 +98,7 @@ TEST_F(Dirty, SlotsAreGatheredByTheirFlagsAndSortedFromTheTop) {
 // only its rectangle reaches the screen.
 TEST_F(Dirty, TheViewIsCopiedWholeOrWhereItChanged) {
   race::viewsettings::settings& s = race::viewsettings::current();
-  s.partialupdate = 1;
+  engine::performance::settings().partialupdate = 1;
   s.fullredraw = 0;
   const pc::farptr page = driver::current->windowdef(320, 200, 15);
   dr::setoffscreenpage(page);

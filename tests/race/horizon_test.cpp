@@ -3,6 +3,7 @@
 // horizon at the coarsest detail, the ground above when upside down, a
 // panorama that turns once round with the camera, tilted horizons, and a
 // background that is read from its file once.
+#include "engine/performance.h"
 #include "race/horizon.h"
 
 #include <filesystem>
@@ -51,13 +52,13 @@ class Horizon : public racetest::Screen {
 TEST_F(Horizon, LookingFarDownShowsOnlySky) {
   EXPECT_EQ(draw(0, 300, 0), 0);
   EXPECT_EQ(count(static_cast<uint8_t>(hz::skycolour())), 64000);
-  race::viewsettings::current().partialupdate = 1;
+  engine::performance::settings().partialupdate = 1;
   EXPECT_EQ(draw(0, 300, 0), 1);
   EXPECT_EQ(race::dirtyrects::workingslots()[race::dirtyrects::horizonslot], view);
 }
 
 TEST_F(Horizon, AtTheCoarsestDetailSkyMeetsGroundAtTheHorizon) {
-  race::viewsettings::current().detail = 4;
+  engine::performance::settings().detail = 4;
   draw(0, 0, 123);
   const uint8_t sky = static_cast<uint8_t>(hz::skycolour()), ground = static_cast<uint8_t>(hz::groundcolour());
   EXPECT_EQ(count(sky) + count(ground), 64000);

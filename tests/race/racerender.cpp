@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/performance.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/video.h"
@@ -114,12 +115,13 @@ int render(const options& o, const char* name, const std::string& output) {
   }
   racedrawing::preparescreen();
   racedrawing::loaddrawing();
-  racedrawing::fullscreenview();
   race::viewsettings::settings& s = race::viewsettings::current();
-  s.cameraview = o.view, s.detail = o.detail, s.followopponent = o.follow, s.partialupdate = o.partial;
+  s.followopponent = o.follow;
+  engine::performance::settings().detail = o.detail;
+  engine::performance::settings().partialupdate = o.partial;
   race::racetimer::flags().rollincounter = 500;  // the start truck as a replay shows it
-  const pc::farptr page = driver::current->windowdef(320, 200, 15);
-  race::dirtyrects::setoffscreenpage(page);
+  racedrawing::raceframes frames;
+  frames.layout(o.view);
   race::dirtyrects::resetdirtyrects();
   if (o.track && o.atcolumn >= 0) placeplayer(o);
   for (uint16_t t : o.ticks) {
@@ -127,11 +129,7 @@ int render(const options& o, const char* name, const std::string& output) {
     while (!o.track && race::simulation::state().stats.tick < t &&
            race::simulation::state().stats.tick < race::racetimer::recordedlength())
       race::simulation::simulatetick();
-    // Drawn into the off-screen page, then shown as the race shows it.
-    s.fullredraw = t == o.ticks.front() ? 1 : 0;
-    driver::current->setwindow(page);
-    race::raceview::drawraceview(0, {0, 320, 0, 200});
-    race::dirtyrects::showview({0, 320, 0, 200});
+    frames.frame();
     if (!save(output + "/" + name + "-v" + std::to_string(o.view) + "-" + std::to_string(t) + ".png")) return 1;
   }
   return 0;

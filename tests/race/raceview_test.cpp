@@ -2,6 +2,7 @@
 // checksum from every camera, frames copied by their changed rectangles that
 // equal frames drawn whole, and a race that plays the same whether it is
 // watched or not.
+#include "engine/performance.h"
 #include "race/raceview.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/menuinput.h"
+#include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "race/dirtyrects.h"
 #include "tests/race/harness.h"
+#include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
 
 namespace {
@@ -34,22 +38,21 @@ class RaceView : public ::testing::Test {
     ASSERT_EQ(racedrawing::preparereplay("default"), "");
     racedrawing::preparescreen();
     racedrawing::loaddrawing();
-    racedrawing::fullscreenview();
     race::racetimer::flags().rollincounter = 500;
-    page = driver::current->windowdef(320, 200, 15);
-    race::dirtyrects::setoffscreenpage(page);
+    frames = std::make_unique<racedrawing::raceframes>();
   }
-  void TearDown() override { machine.reset(); }
+  void TearDown() override {
+    frames.reset();
+    machine.reset();
+  }
 
   void runto(uint16_t t) {
     while (race::simulation::state().stats.tick < t) race::simulation::simulatetick();
   }
-  // One frame into the off-screen page, shown on the screen; the screen's
-  // checksum.
+  // One frame as the race loop draws it (in the cockpit with the
+  // dashboard); the screen's checksum.
   uint32_t frame() {
-    driver::current->setwindow(page);
-    race::raceview::drawraceview(0, view);
-    race::dirtyrects::showview(view);
+    frames->frame();
     return fnv(pc::at(pc::farptr(0xA000, 0), 64000), 64000);
   }
   static void dump(const std::string& name) {
@@ -57,8 +60,7 @@ class RaceView : public ::testing::Test {
   }
 
   std::unique_ptr<pc::scopedmachine> machine;
-  pc::farptr page;
-  const race::dirtyrects::screenrect view{0, 320, 0, 200};
+  std::unique_ptr<racedrawing::raceframes> frames;
 };
 
 // Looked at once as PNG (VORTAG_GOLDEN_DIR), then held by their checksums.
@@ -68,16 +70,14 @@ TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
     uint8_t view;
     uint32_t checksum;
   };
-  const golden frames[] = {
-      {40, 0, 2818885337u}, {40, 1, 3376413469u}, {40, 2, 1427373573u}, {40, 3, 657771320u},
-      {420, 0, 1846207493u}, {420, 1, 2352272488u}, {420, 2, 20272505u}, {420, 3, 2852909447u},
-      {900, 0, 4134894887u}, {900, 1, 2740028372u}, {900, 2, 3731735750u}, {900, 3, 4169475575u},
+  const golden shots[] = {
+      {40, 0, 3956824809u}, {40, 1, 3259491363u}, {40, 2, 2662692331u}, {40, 3, 3980434482u},
+      {420, 0, 3281079511u}, {420, 1, 4012331373u}, {420, 2, 3468455183u}, {420, 3, 4125667505u},
+      {900, 0, 688934039u}, {900, 1, 526483066u}, {900, 2, 565720396u}, {900, 3, 3899107949u},
   };
-  race::viewsettings::settings& s = race::viewsettings::current();
-  s.fullredraw = 1;
-  for (const golden& g : frames) {
+  for (const golden& g : shots) {
     runto(g.tick);
-    s.cameraview = g.view;
+    frames->layout(g.view);
     const uint32_t sum = frame();
     dump("demo-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png");
     EXPECT_EQ(sum, g.checksum) << "tick " << g.tick << " view " << int{g.view};
@@ -87,23 +87,45 @@ TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
 // Copying only what changed since the frame before gives the same screen as
 // drawing every frame whole.
 TEST_F(RaceView, ChangedRectanglesGiveTheWholeFrame) {
-  race::viewsettings::settings& s = race::viewsettings::current();
   for (uint8_t v = 0; v < 4; ++v) {
-    s.cameraview = v;
     runto(static_cast<uint16_t>(300 + 60 * v));
-    s.partialupdate = 1, s.fullredraw = 1;
+    engine::performance::settings().partialupdate = 1;
+    frames->layout(v);
     race::dirtyrects::resetdirtyrects();
     frame();
-    s.fullredraw = 0;
     for (int i = 0; i < 6; ++i) {
       race::simulation::simulatetick();
-      s.partialupdate = 1;
+      engine::performance::settings().partialupdate = 1;
       const uint32_t partial = frame();
-      s.partialupdate = 0;
+      engine::performance::settings().partialupdate = 0;
       const uint32_t whole = frame();
       EXPECT_EQ(partial, whole) << "view " << int{v} << " frame " << i;
     }
   }
+}
+
+// The mouse pointer over the view is taken off before each copy and put
+// back after it, so what it leaves behind when it goes is the new frame.
+TEST_F(RaceView, ThePointerLeavesTheNewFrameBehind) {
+  engine::menuinput::loadmousecursors();
+  engine::menuinput::showcursor();
+  for (int x : {150, 151}) {
+    pc::setmouseposition(2 * x, 60);  // the mouse driver counts x twice
+    engine::menuinput::checkinput(1);
+  }
+  ASSERT_TRUE(engine::menuinput::mouseactive());
+  engine::performance::settings().partialupdate = 1;
+  frames->layout(1);
+  runto(300);
+  frame();
+  for (int i = 0; i < 3; ++i) {
+    race::simulation::simulatetick();
+    frame();
+  }
+  engine::menuinput::hidecursor();
+  const auto shown = mcgatest::capture();
+  driver::current->setwindow(frames->page);
+  EXPECT_EQ(mcgatest::capture().pixels, shown.pixels);
 }
 
 // Drawing queries the ground too; the race must not see it.
@@ -115,8 +137,10 @@ TEST_F(RaceView, AWatchedRaceRunsAsAnUnwatchedOne) {
   }
   race::simulation::seekreplay(0);
   for (size_t i = 0; i < unwatched.size(); ++i) {
-    race::viewsettings::current().cameraview = static_cast<uint8_t>(i % 4);
-    if (i % 7 == 0) frame();
+    if (i % 7 == 0) {
+      frames->layout(static_cast<uint8_t>(i / 7 % 4));
+      frame();
+    }
     race::simulation::simulatetick();
     ASSERT_EQ(raceharness::statehash(race::simulation::state()), unwatched[i]) << "tick " << i + 1;
   }

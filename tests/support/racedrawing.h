@@ -23,6 +23,8 @@
 #include "frontend/gamesetup.h"
 #include "frontend/trakdata.h"
 #include "race/cardata.h"
+#include "race/dashboard.h"
+#include "race/dirtyrects.h"
 #include "race/ground.h"
 #include "race/racetimer.h"
 #include "race/replayrace.h"
@@ -94,5 +96,58 @@ inline void loaddrawing() {
 // The full-screen view as the race lays it out: 35 degrees across, the
 // height's sixth vertically.
 inline void fullscreenview() { engine::fixmath::setfieldofview(35, 200 / 6, 320, 200); }
+
+// The frames of a race as the race loop draws them into the off-screen page
+// and shows them on a one-page screen: the 3D view, in the cockpit under the
+// player's dashboard, which is loaded when first needed.
+struct raceframes {
+  pc::farptr page;
+  race::dirtyrects::screenrect view{0, 320, 0, 200};
+  bool dashboard = false;
+
+  raceframes() : page(driver::current->windowdef(320, 200, 15)) { race::dirtyrects::setoffscreenpage(page); }
+
+  // The layout of the camera view: the dashboard in the cockpit.
+  void layout(uint8_t cameraview) {
+    race::viewsettings::settings& s = race::viewsettings::current();
+    const bool cockpit = cameraview == race::viewsettings::cockpit && !s.followopponent;
+    if (cockpit && !dashboard) race::dashboard::dashboard(race::dashboard::load);
+    dashboard = dashboard || cockpit;
+    const race::dashboard::layout& d = race::dashboard::currentlayout();
+    view = cockpit ? race::dirtyrects::screenrect{0, 320, d.viewtop, d.viewbottom} : race::dirtyrects::screenrect{0, 320, 0, 200};
+    s.dashboardtop = cockpit ? d.viewtop : 0;
+    s.cameraview = cameraview;
+    s.fullredraw = 1;
+    engine::fixmath::setfieldofview(35, static_cast<int16_t>(view.bottom / 6), 320, view.bottom);
+  }
+
+  void frame() {
+    race::viewsettings::settings& s = race::viewsettings::current();
+    const bool cockpit = view.bottom < 200;
+    driver::current->setwindow(page);
+    if (s.fullredraw && cockpit) {
+      driver::current->setclip(0, 320, view.bottom, 200);
+      race::dashboard::dashboard(race::dashboard::fulldraw);
+      driver::current->setclip(0, 320, 0, 200);
+    }
+    race::raceview::drawraceview(0, view);
+    const race::dashboard::layout& d = race::dashboard::currentlayout();
+    if (cockpit && !d.overlay.isnull()) {
+      if (race::viewsettings::partialupdate()) {
+        race::dirtyrects::screenrect& first = race::dirtyrects::thisframe()[race::dirtyrects::overlayslot];
+        race::dirtyrects::unionrect(first, {0, 320, d.overlaytop, view.bottom}, first);
+      }
+      driver::current->andpackedpos(d.overlaymask);
+      driver::current->orpackedpos(d.overlay);
+    }
+    race::dirtyrects::showview(view);
+    if (cockpit) {
+      driver::current->setclip(0, 320, view.bottom, 200);
+      race::dashboard::dashboard(race::dashboard::update);
+      driver::current->setclip(0, 320, 0, 200);
+    }
+    if (s.fullredraw) --s.fullredraw;
+  }
+};
 
 }  // namespace racedrawing
