@@ -172,7 +172,9 @@ uint8_t drive() {
 std::string outcome() {
   const race::simstate& s = race::simulation::state();
   const uint32_t ticks = uint32_t{s.stats.tick} + rt::flags().droppedticks;
-  std::string line = std::string("the player ") + eventname(s.player.eventstate) + " at " +
+  // An abandon ends the race without an event of the car's own.
+  const uint8_t player = s.player.eventstate ? s.player.eventstate : s.endreason;
+  std::string line = std::string("the player ") + eventname(player) + " at " +
                      engine::formats::formattime(ticks, true) + " (" + std::to_string(ticks) + " ticks, " +
                      std::to_string(rt::recordedlength()) + " recorded)";
   if (frontend::gamesetup::currentsetup().opponent) line += std::string(", the opponent ") + eventname(s.opponent.eventstate);

@@ -10,6 +10,7 @@
 
 #include "platform/cpu.h"
 #include "race/collisions.h"
+#include "race/raceframe.h"
 #include "race/raceloop.h"
 #include "race/replaypanel.h"
 #include "race/replayrace.h"
@@ -21,12 +22,6 @@ namespace {
 
 namespace rt = race::racetimer;
 using race::simulation::state;
-
-racestage::options against(uint8_t opponent) {
-  racestage::options o;
-  o.opponent = opponent;
-  return o;
-}
 
 class LiveRace : public Stage {
  protected:
@@ -111,7 +106,7 @@ TEST_F(LiveRace, EscShowsTheStoppedRaceWithPauseLitAndASecondEscTheMenu) {
   race::raceloop::runrace();
   ASSERT_FALSE(lit.empty()) << "the stopped race is shown as a replay";
   EXPECT_EQ(lit.front(), race::replaypanel::pausebutton);
-  EXPECT_TRUE(race::raceloop::panelshown());
+  EXPECT_TRUE(race::raceframe::panelshown());
   EXPECT_EQ(state().endreason, race::collisions::abandon);
   EXPECT_EQ(rt::flags().racemode, race::raceloop::replayfile) << "leaving ends as a replay: no results";
   const frame stopped = shownat(400);

@@ -117,6 +117,13 @@ inline bytes demolog() {
   return bytes(demo.begin() + race::replayfile::logoffset, demo.end());
 }
 
+// The stage's default race with a computer opponent (1..6).
+inline racestage::options against(uint8_t opponent) {
+  racestage::options o;
+  o.opponent = opponent;
+  return o;
+}
+
 class Stage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,10 +132,6 @@ class Stage : public ::testing::Test {
     folder = pattern;
     for (const auto& entry : fs::directory_iterator(std::getenv("VORTAG_GAMEDIR")))
       if (entry.path().extension() != ".tga") fs::copy_file(entry.path(), folder / entry.path().filename());
-    // The title's and the editor's files mark disks 2 and 3; until the front
-    // end brings them, empty markers stand in.
-    for (const char* marker : {"zrtitl", "tedit"})
-      if (!markerpresent(marker)) std::ofstream(folder / (std::string(marker) + ".res"));
     hook() = {};
   }
   void TearDown() override {
@@ -200,12 +203,6 @@ class Stage : public ::testing::Test {
     return r;
   }
   std::vector<frame> frames;
-
-  bool markerpresent(const char* marker) const {
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().stem() == marker) return true;
-    return false;
-  }
 
   fs::path folder;
   std::unique_ptr<pc::scopedmachine> machine;
