@@ -55,7 +55,7 @@ void setfield(int16_t top, int16_t bottom) {
 }
 
 // Step 7: the view, dashboard and panel for the race state and switches.
-void layout() {
+void layoutscreen() {
   const rt::raceflags& f = rt::flags();
   const layoutkey now{f.racestate, raceloop::current().dashboard, raceloop::current().panel, f.replaypaused, view().followopponent};
   if (self.layoutknown && now == self.layout) return;
@@ -112,7 +112,7 @@ void drawframe() {
   } else {
     drv().setwindow(dirtyrects::offscreenpage());
   }
-  layout();
+  layoutscreen();
   const int page = view().pageindex;
   const uint16_t tick = simulation::state().stats.tick;
   if (view().fullredraw) {
@@ -149,6 +149,7 @@ void drawframe() {
 }
 
 void forcelayout() { self.layoutknown = false; }
+layout lastlayout() { return {self.view, self.dashboardbottom, self.dashboarddrawn, self.panelshown}; }
 bool panelshown() { return self.panelshown; }
 
 void showpage0() {

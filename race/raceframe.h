@@ -18,7 +18,16 @@ void drawframe();
 
 // The next frame lays the screen out anew and draws it in full.
 void forcelayout();
-// What the last layout decided: the replay panel is on the screen.
+
+// What the last layout decided: the 3D view's rectangle, whether the
+// dashboard is drawn (from the view's bottom down to dashboardbottom) and
+// whether the replay panel is on the screen.
+struct layout {
+  dirtyrects::screenrect view;
+  int16_t dashboardbottom;
+  bool dashboard, panel;
+};
+layout lastlayout();
 bool panelshown();
 
 // Two-page builds: page 0 becomes the displayed page, showing what the

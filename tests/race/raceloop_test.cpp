@@ -1,13 +1,15 @@
 // Races driven live from scripted keys: a lap of DEFAULT against the
 // opponent to the finish, the same with the drawing slowed down, the race
 // saved and replayed at both tick rates, the abandon by Esc and at the time
-// limit, and the waiting car's start.
+// limit, the waiting car's start, and the opponent driving on to its finish
+// after the player's crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "engine/formats.h"
 #include "platform/cpu.h"
 #include "race/collisions.h"
 #include "race/raceframe.h"
@@ -26,9 +28,9 @@ using race::simulation::state;
 class LiveRace : public Stage {
  protected:
   // The demo's lap driven by keys; runrace returns at the finish.
-  void drivelap(int slowframes = 0) {
+  void drivelap(int slowframes = 0, const driver::entries& build = mcga::table) {
     frames.clear();
-    boot(keyscript().hold(demolog(), 50), against(2));
+    boot(keyscript().hold(demolog(), 50), against(2), build);
     recordframes(slowframes);
     race::raceloop::runrace();
     hook() = {};
@@ -79,6 +81,17 @@ TEST_F(LiveRace, SlowFramesRecordTheSameRace) {
   const bytes slow = save("slow.rpl");
   EXPECT_EQ(slow, fast);
   EXPECT_LT(racingframes().size() * 3, fastframes) << "the slow run drew fewer frames";
+}
+
+// The EGA build draws on the hidden page and flips: the same keys make the
+// same race, and page 0 is the displayed one afterwards.
+TEST_F(LiveRace, TheTwoPageBuildRecordsTheSameRaceAndEndsOnPageZero) {
+  drivelap();
+  const bytes onepage = save("mcga.rpl");
+  drivelap(0, ega::table);
+  EXPECT_EQ(driver::current->displayedpage(), 0);
+  EXPECT_GT(racingframes().size(), 1000u) << "a frame a tick, flipped";
+  EXPECT_EQ(save("ega.rpl"), onepage);
 }
 
 TEST_F(LiveRace, ASavedRaceReplaysTickForTick) {
@@ -202,6 +215,40 @@ TEST_F(LiveRace, TheTimeLimitAbandonsTheRaceAfterTheFullLogWasCut) {
   EXPECT_GT(dropped, 0);
   EXPECT_EQ(dropped % 300, 0);
   EXPECT_EQ(rt::recordedlength() + dropped, 15000);
+}
+
+// The player's car crashes for good halfway round while the opponent
+// drives on: after the loop the opponent finishes its race under the box
+// that counts the race time once a second, and its ticks are recorded.
+TEST_F(LiveRace, AfterTheCrashTheOpponentDrivesToItsFinishUnderTheClock) {
+  boot(keyscript().hold(demolog(), 50), against(2));
+  constexpr uint16_t crashtick = 600;
+  hook() = [] {
+    if (state().stats.tick >= crashtick && state().player.eventstate == 0)
+      race::collisions::carevent(race::collisions::crash, 0);
+  };
+  // The times written while the opponent drives on, with the tick of each.
+  static std::vector<std::pair<uint16_t, std::string>> times;
+  times.clear();
+  hooked.drawtextbox = [](const char* text, int16_t x, int16_t y) {
+    const std::string t = text;
+    const bool time = t.find(':') != std::string::npos && t.find('.') != std::string::npos;
+    if (time && rt::flags().replaypaused && state().player.eventstate) times.emplace_back(state().stats.tick, t);
+    mcga::table.drawtextbox(text, x, y);
+  };
+  race::raceloop::runrace();
+  EXPECT_EQ(state().player.eventstate, race::collisions::crash);
+  EXPECT_EQ(state().opponent.eventstate, race::collisions::finish);
+  const uint16_t recorded = rt::recordedlength();
+  EXPECT_EQ(state().stats.tick, recorded);
+  ASSERT_GE(times.size(), 3u);
+  EXPECT_GE(times.front().first, crashtick + 4 * 20) << "after the crash's end countdown";
+  EXPECT_GT(recorded, times.front().first + 40) << "the opponent's drive is part of the recording";
+  for (size_t i = 0; i < times.size(); ++i) {
+    EXPECT_EQ(times[i].first, times.front().first + 20 * i) << "once a second";
+    EXPECT_EQ(times[i].second, engine::formats::formattime(times[i].first, true));
+  }
+  EXPECT_GT(times.back().first + 20, recorded) << "until the opponent's finish";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/ega/ega.h"
 #include "drivers/mcga/mcga.h"
 #include "frontend/gamesetup.h"
 #include "platform/cpu.h"
@@ -140,9 +141,10 @@ class Stage : public ::testing::Test {
     if (!std::getenv("KEEP")) fs::remove_all(folder); else std::fprintf(stderr, "%s\n", folder.c_str());
   }
 
-  // A fresh machine in the folder with the script, on the stage. Every frame
-  // of the race calls the hook as it copies the view to the screen.
-  void boot(const keyscript& script, const racestage::options& o = {}) {
+  // A fresh machine in the folder with the script, on the stage, in the
+  // MCGA build or another. Every frame of the race calls the hook as it
+  // copies the view to the screen, or in a two-page build as it flips.
+  void boot(const keyscript& script, const racestage::options& o = {}, const driver::entries& build = mcga::table) {
     machine.reset();
     std::ofstream(folder / "script.txt") << script.text();
     pc::machineoptions options;
@@ -151,10 +153,15 @@ class Stage : public ::testing::Test {
     options.mirrortext = false;
     options.shots = folder;
     machine = std::make_unique<pc::scopedmachine>(options);
-    hooked = mcga::table;
+    built() = &build;
+    hooked = build;
     hooked.putshapeclippos = [](pc::farptr page) {
       if (hook()) hook()();
-      mcga::table.putshapeclippos(page);
+      built()->putshapeclippos(page);
+    };
+    hooked.flippage = [] {
+      if (hook()) hook()();
+      built()->flippage();
     };
     driver::current = &hooked;
     ASSERT_EQ(racestage::start(0, nullptr, o), "");
@@ -163,6 +170,10 @@ class Stage : public ::testing::Test {
   static std::function<void()>& hook() {
     static std::function<void()> f;
     return f;
+  }
+  static const driver::entries*& built() {
+    static const driver::entries* b = nullptr;
+    return b;
   }
 
   // What each frame showed, at its time in hundredths of a second.
