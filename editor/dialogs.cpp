@@ -53,8 +53,9 @@ bool filedialog(const std::string& title, const std::string& action, std::string
   namefield& f = field();
   f = namefield{};
   f.reset = true;
+  // The list's scroll buttons share the table; only the dialog's own two end it.
   uint16_t answer = 0;
-  while (answer == 0) {
+  while (answer != 1 && answer != 2) {
     answer = pollbuttons();
     if (std::string picked = filebrowser::pollfilelist(); !picked.empty()) {
       name = picked;

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "editor/words.h"
 
 namespace quarvel::paths {
 
@@ -49,6 +52,11 @@ std::vector<std::string> mountpoints() {
 
 bool isseparator(char c) { return c == '\\' || c == '/'; }
 bool endsinseparator(const std::string& path) { return !path.empty() && isseparator(path.back()); }
+
+std::string filename(const std::string& path) {
+  size_t last = path.find_last_of("\\/");
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
 
 std::string drivefolder(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
@@ -155,6 +163,12 @@ std::vector<folderentry> listfolder(const std::string& path) {
     if (it->is_directory(kind)) entries.push_back({name, true});
     else if (it->is_regular_file(kind)) entries.push_back({name, false});
   }
+  // The file system keeps no order of its own: in name order, a list cut
+  // short still shows the first names.
+  auto from = entries.begin();
+  if (from != entries.end() && from->name == "..") ++from;
+  std::sort(from, entries.end(),
+            [](const folderentry& a, const folderentry& b) { return words::lower(a.name) < words::lower(b.name); });
   return entries;
 }
 

@@ -12,6 +12,8 @@ namespace quarvel::paths {
 
 bool isseparator(char c);
 bool endsinseparator(const std::string& path);
+// The name after the last separator.
+std::string filename(const std::string& path);
 
 // The host's form of an editor path: separators become "/", a leading drive
 // letter its mount point.
@@ -42,8 +44,9 @@ struct folderentry {
   std::string name;
   bool folder;
 };
-// The folders and plain files of a folder; hidden entries (names starting
-// with ".", but "..") and devices are left out.
+// The folders and plain files of a folder in name order (any case), ".."
+// first; hidden entries (names starting with ".", but "..") and devices are
+// left out.
 std::vector<folderentry> listfolder(const std::string& path);
 
 }  // namespace quarvel::paths

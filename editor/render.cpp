@@ -169,7 +169,7 @@ void drawcell(int column, int row) {
   if ((k == 4 || k == 14 || k == 24) && (t == 7 || t == 9)) draw(roadupslope, px, py);
   if ((k == 5 || k == 15 || k == 25) && (t == 8 || t == 10)) draw(roadacrossslope, px, py);
   if (k >= trackmap::firstinvalidcode && k <= trackmap::lastinvalidcode) {
-    draw(badtile, px, py);
+    if (e.warnings) draw(badtile, px, py);
   } else if (k < trackmap::firstinvalidcode) {
     draw(tilecell(k), px, py);
     if (e.warnings && overlapped(column, row)) gfx::outlinebox(px, py, px + 15, py + 15, overlapframe);

@@ -27,8 +27,7 @@ constexpr const char* caption = "Quarvel 2.1";
 // the terminal), then the end.
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "quarvel: %s\n", message.c_str());
-  toolkit::drawdialog(28, 10, "Error!");
-  toolkit::drawcentredtext(224, message, toolkit::messagecolour);
+  toolkit::drawerror(message);
   toolkit::clearbuttons();
   toolkit::addbutton(360, 270, "   OK   ", 1);
   while (toolkit::pollbuttons() == 0 && gfx::pollkey() == gfx::nokey) {

@@ -13,6 +13,8 @@ namespace {
 
 constexpr gfx::colour boxcolour = render::panelcolour;
 constexpr double blinkinterval = 0.2;
+// What the error box holds between its frames, and above its button.
+constexpr size_t messagewidth = 54, maxmessagelines = 4;
 
 struct dialogbutton {
   int16_t x1, y1, x2, y2;
@@ -147,9 +149,41 @@ void waitforrelease() {
   }
 }
 
-void showerror(const std::string& message) {
+std::vector<std::string> messagelines(const std::string& message) {
+  std::vector<std::string> lines(1);
+  size_t at = 0;
+  while (at < message.size()) {
+    size_t end = std::min(message.find(' ', at), message.size());
+    std::string word = message.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    std::string& line = lines.back();
+    if (line.empty() || line.size() + 1 + word.size() <= messagewidth) {
+      line += (line.empty() ? "" : " ") + word;
+    } else {
+      lines.push_back(word);
+    }
+    // A word longer than a line, such as a long path, is cut where the line ends.
+    while (lines.back().size() > messagewidth) {
+      std::string rest = lines.back().substr(messagewidth);
+      lines.back().resize(messagewidth);
+      lines.push_back(rest);
+    }
+  }
+  if (lines.size() > maxmessagelines) lines.resize(maxmessagelines);
+  return lines;
+}
+
+void drawerror(const std::string& message) {
   drawdialog(28, 10, "Error!");
-  drawcentredtext(224, message, messagecolour);
+  // One line stands at y 224; more are centred on it.
+  std::vector<std::string> lines = messagelines(message);
+  int y = 224 - 8 * (static_cast<int>(lines.size()) - 1);
+  for (const std::string& line : lines) drawcentredtext(y, line, messagecolour), y += 16;
+}
+
+void showerror(const std::string& message) {
+  drawerror(message);
   clearbuttons();
   addbutton(360, 270, "   OK   ", 1);
   while (pollbuttons() == 0) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/gfx/screen.h"
 
@@ -42,6 +43,11 @@ namefield& field();
 void edittextfield(std::string& text);
 
 void showerror(const std::string& message);
+// A message as the error box shows it: lines of at most 54 characters,
+// broken at blanks where it can be, four lines at most.
+std::vector<std::string> messagelines(const std::string& message);
+// The error box without its button: frame, title and message.
+void drawerror(const std::string& message);
 // The question of the New, overwrite and Quit dialogs: the id of the button
 // chosen, or 0 when a key ended it (a key never confirms).
 uint16_t confirm(const std::string& title, const std::string& line1, const std::string& line2,

@@ -94,7 +94,7 @@ std::string placetrack(std::vector<uint8_t>& file, bool replay, const trackbytes
 std::string readtrack(const std::string& name) {
   std::string path = withextension(name);
   std::vector<uint8_t> file;
-  if (!paths::readwhole(path, file, filelimit + 1)) return "Cannot read " + path;
+  if (!paths::readwhole(path, file, filelimit + 1)) return "Cannot read " + paths::filename(path);
   trackbytes bytes;
   if (std::string problem = findtrack(file, isreplay(path), bytes); !problem.empty()) return problem;
   decodemap(bytes);
@@ -105,10 +105,11 @@ std::string readtrack(const std::string& name) {
 std::string writetrack(const std::string& name) {
   std::string path = withextension(name);
   std::vector<uint8_t> file;
-  if (paths::fileexists(path) && !paths::readwhole(path, file, filelimit + 1)) return "Cannot read " + path;
+  if (paths::fileexists(path) && !paths::readwhole(path, file, filelimit + 1))
+    return "Cannot read " + paths::filename(path);
   if (std::string problem = placetrack(file, isreplay(path), encodemap()); !problem.empty()) return problem;
   if (std::string problem = paths::replacefile(path, file); !problem.empty())
-    return "Could not save " + path + ": " + problem;
+    return "Could not save " + paths::filename(path) + ": " + problem;
   editor().modified = false;
   return "";
 }

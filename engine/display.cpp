@@ -130,6 +130,12 @@ uint16_t retracebit() { return pc::inb(statusport) & retrace; }
 void getdrawstate(drawstate* s) { *s = driver::current->currentwindow(); }
 void setdrawstate(const drawstate* s) { driver::current->currentwindow() = *s; }
 
+driver::farptr windowblock(driver::farptr window) {
+  driver::window w;
+  pc::read(window, &w, sizeof w);
+  return pc::farptr(w.segment, w.displaystart);
+}
+
 void releasewindow(driver::farptr window) {
   driver::window w;
   pc::read(window, &w, sizeof w);

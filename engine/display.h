@@ -26,6 +26,10 @@ using drawstate = driver::window;
 void getdrawstate(drawstate* state);
 void setdrawstate(const drawstate* state);
 
+// The memory block of a window: its shape header and raster, drawable as a
+// shape whose stored position is where it was grabbed (or 0, 0).
+driver::farptr windowblock(driver::farptr window);
+
 // Gives back the newest window's row-table space and frees its block; any
 // other window ends the program with "Window Released Out of Order\r\n".
 void releasewindow(driver::farptr window);

@@ -24,6 +24,7 @@ struct exitliststate {
   routine slots[exitslots + 1] = {};  // the last slot always stays empty
   criticalroutine critical = nullptr;
   pc::farptr savedcritical;
+  uint8_t criticalflags = 0;  // AH of the critical error being answered
   bool infatal = false;  // a fatal error is being reported
 };
 pc::modulestate<exitliststate> self;
@@ -128,10 +129,13 @@ void setcriticalhandler(criticalroutine handler) {
 
 void criticalinterrupt(pc::regs& r) {
   const pc::regs saved = r;
+  self.criticalflags = r.ah;
   const uint16_t action = self.critical != nullptr ? self.critical() : failthecall;
   r = saved;
   r.ax = action;
 }
+
+uint8_t criticalerrorflags() { return self.criticalflags; }
 
 void restorecriticalhandler() {
   if (!self.savedcritical.isnull()) pc::setvector(criticalvector, self.savedcritical);

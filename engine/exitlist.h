@@ -32,6 +32,10 @@ void runexitlist();
 void setcriticalhandler(criticalroutine handler);
 // The interrupt 24h service routine: AX returns the stored routine's result.
 void criticalinterrupt(pc::regs& r);
+// What DOS said of the critical error being answered (AH): bit 0 a write,
+// bit 3 the call may fail, bit 4 it may be retried, bit 5 it may be ignored.
+uint8_t criticalerrorflags();
+constexpr uint8_t criticalwrite = 0x01, criticalmayfail = 0x08;
 // Puts back the interrupt 24h vector saved by setcriticalhandler, if it ran.
 void restorecriticalhandler();
 

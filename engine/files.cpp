@@ -27,6 +27,7 @@ constexpr uint16_t searchattributes = 0x06;  // hidden and system, normal files 
 constexpr uint16_t foundnameoffset = 30;
 constexpr size_t findbufferbytes = 100;
 constexpr size_t finddirectorylimit = 87;
+constexpr size_t pathlimit = 79;  // the path buffer holds 80 bytes with the NUL
 constexpr uint8_t openreadonly = 0;
 constexpr uint8_t openwriteonly = 1;
 constexpr uint16_t shortwrite = 1;
@@ -318,5 +319,28 @@ const char* findnextfile() {
   if (search(0x4F, nullptr).error) return nullptr;
   return foundentry(self.directorylength);
 }
+
+std::string makepath(const char* folder, const char* name, const char* extension) {
+  std::string path = folder ? folder : "";
+  if (!path.empty() && path.back() != ':' && path.back() != '\\') path += '\\';
+  return path + name + extension;
+}
+
+std::string basename(const char* path) {
+  const std::string p(path);
+  const size_t last = p.find_last_of(":\\");
+  const std::string name = last == std::string::npos ? p : p.substr(last + 1);
+  return name.substr(0, name.find('.'));
+}
+
+const char* findfirstpath(const char* folder, const char* name, const char* extension) {
+  const std::string path = makepath(folder, name, extension);
+  if (path.size() > pathlimit) return nullptr;
+  return findfirstfile(path.c_str());
+}
+
+const char* findnextpath() { return findnextfile(); }
+
+void findclosepath() {}
 
 }  // namespace engine::files

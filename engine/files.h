@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/memory.h"
 
@@ -54,5 +55,18 @@ uint16_t savefile(const char* name, pc::farptr data, uint32_t length);
 // that the next call overwrites; nullptr when nothing (more) matches.
 const char* findfirstfile(const char* pattern);
 const char* findnextfile();
+
+// A file name from its parts: the folder (none or empty: the current one),
+// a backslash unless the folder ends in ":" or "\", the name and the extension.
+std::string makepath(const char* folder, const char* name, const char* extension);
+// A found name without its directory and extension: the part after the last
+// "\" or ":", up to the dot.
+std::string basename(const char* path);
+// The searches of the path makepath builds; a path longer than DOS's 79
+// characters of a path matches nothing. findclosepath ends a search (DOS
+// needs nothing more); callers call it after every search.
+const char* findfirstpath(const char* folder, const char* name, const char* extension);
+const char* findnextpath();
+void findclosepath();
 
 }  // namespace engine::files

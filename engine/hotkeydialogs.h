@@ -1,5 +1,8 @@
 // The option dialogs that the game's hot keys open wherever a key is read
-// through the dispatching reader, and their registration at start-up.
+// through the dispatching reader: input device, pause, music, sound effects,
+// quit and performance. While one is open the game's time stands still (the
+// timer is held) and, except for the music and sound switches, so does the
+// sound.
 #pragma once
 
 namespace engine::hotkeydialogs {
@@ -11,6 +14,7 @@ void registerhotkeys();
 void performancedialog();
 void joystickdialog();
 void keyboarddialog();
+void mousedialog();  // no hot key: the options menu and the race's M key
 void musicdialog();
 void pausedialog();
 void quitdialog();

@@ -62,6 +62,7 @@ struct axis {
 
 struct inputstate {
   uint8_t joystickenabled = 0;
+  uint8_t mousecontrol = 0;
   axis x, y;
   uint8_t mousexshift = 0;
   // The stick as a key: the last value read, how often in a row, and
@@ -151,11 +152,16 @@ pc::farptr keyboardflags() { return pc::farptr(pc::biosdata, pc::bda::keyboardfl
 }  // namespace
 
 uint8_t readdirection() {
+  const uint8_t flags = readdirectionkeys();
+  return flags != 0 ? flags : readjoystick();
+}
+
+uint8_t readdirectionkeys() {
   uint8_t flags = 0;
   for (const directionkey& k : directionkeys) {
     if (keyboard::keydown(k.scan)) flags |= k.flags;
   }
-  return flags != 0 ? flags : readjoystick();
+  return flags;
 }
 
 uint8_t readbuttons() {
@@ -191,6 +197,8 @@ void enablejoystick() {
 
 uint8_t joystickenabled() { return self.joystickenabled; }
 void setjoystickenabled(uint8_t enabled) { self.joystickenabled = enabled; }
+uint8_t mousecontrol() { return self.mousecontrol; }
+void setmousecontrol(uint8_t on) { self.mousecontrol = on; }
 
 uint8_t directioncode(uint8_t directionflags) { return directioncodes[directionflags & 0x0F]; }
 

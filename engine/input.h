@@ -19,6 +19,8 @@ constexpr uint8_t button2 = 0x20;
 
 // The flags of every direction key held, else the joystick.
 uint8_t readdirection();
+// The flags of the direction keys held, without the joystick.
+uint8_t readdirectionkeys();
 // Space, Enter and (when enabled) the joystick's buttons.
 uint8_t readbuttons();
 // 0 while the joystick is off; else one timed read of the game port.
@@ -28,6 +30,9 @@ void enablejoystick();
 // Bit 0 enables the joystick; the option dialogs set it.
 uint8_t joystickenabled();
 void setjoystickenabled(uint8_t enabled);
+// Whether the race steers with the mouse (the option dialogs set it).
+uint8_t mousecontrol();
+void setmousecontrol(uint8_t on);
 // 0 none, 1 to 8 clockwise from up; opposite directions cancel.
 uint8_t directioncode(uint8_t directionflags);
 // A waiting key (getkey), else the joystick as a key: a button is Enter (13),

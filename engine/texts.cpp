@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/dialogs.h"
 #include "engine/exitlist.h"
-#include "engine/files.h"
+#include "engine/loading.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "platform/modulestate.h"
@@ -14,6 +15,7 @@ namespace {
 
 struct textsstate {
   char language = 'e';
+  pc::farptr main;
 };
 
 pc::modulestate<textsstate> self;
@@ -22,10 +24,13 @@ pc::modulestate<textsstate> self;
 
 pc::farptr openresource(const char* name) {
   const std::string plain = std::string(name) + ".res";
-  if (const pc::farptr r = files::loadfilequiet(plain.c_str()); !r.isnull()) return r;
   const std::string packed = std::string(name) + ".pre";
-  if (const pc::farptr r = files::loadpackedfilequiet(packed.c_str()); !r.isnull()) return r;
-  exitlist::fatalerror("%s FILE ERROR\r", plain.c_str());
+  for (;;) {
+    if (const pc::farptr r = loading::loadwithretry(loading::plainonce, plain.c_str()); !r.isnull()) return r;
+    if (const pc::farptr r = loading::loadwithretry(loading::packedonce, packed.c_str()); !r.isnull()) return r;
+    if (!dialogs::dialogsready()) exitlist::fatalerror("%s FILE ERROR\r", plain.c_str());
+    loading::diskerrorbox();
+  }
 }
 
 void closeresource(pc::farptr resource) { memory::releasememory(resource); }
@@ -35,7 +40,13 @@ pc::farptr locateitem(pc::farptr resource, const char* key) { return resources::
 pc::farptr locatetext(pc::farptr resource, const char* key) {
   std::string full(1, self.language);
   full.append(key, strnlen(key, 3));
-  return locateitem(resource, full.c_str());
+  const pc::farptr text = locateitem(resource, full.c_str());
+  const uint32_t end = pc::linear(resource) + memory::blockbytes(resource);
+  const uint32_t at = pc::linear(text);
+  const uint32_t room = at < end ? end - at : 0;
+  if (pc::peekstring(text, room).size() >= room)
+    exitlist::fatalerror("locatetext - %-4.4s TEXT NOT ENDED\r\n", full.c_str());
+  return text;
 }
 
 void copytext(char* buffer, size_t size, pc::farptr text) {
@@ -44,6 +55,9 @@ void copytext(char* buffer, size_t size, pc::farptr text) {
   t.copy(buffer, t.size());
   buffer[t.size()] = '\0';
 }
+
+void setmainresource(pc::farptr resource) { self.main = resource; }
+pc::farptr mainresource() { return self.main; }
 
 void setlanguage(char letter) { self.language = letter; }
 char language() { return self.language; }

@@ -8,12 +8,15 @@
 #include "engine/hotkeydialogs.h"
 #include "engine/input.h"
 #include "engine/keyboard.h"
+#include "engine/loading.h"
 #include "engine/memory.h"
+#include "engine/menuinput.h"
 #include "engine/music.h"
 #include "engine/random.h"
 #include "engine/sounddriver.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
+#include "engine/toolkit.h"
 #include "frontend/gamesetup.h"
 #include "frontend/trakdata.h"
 #include "platform/machine.h"
@@ -29,13 +32,11 @@ constexpr uint8_t initialseed[engine::random::statebytes] = {'z', 'a', 'n', 'o',
 
 struct startupstate {
   gridtables grid{};
-  pc::farptr mainresource;
   char tracksfolder[trakdata::folderbytes] = {};
   char replaysfolder[trakdata::folderbytes] = {};
   bool hercules = false;
   bool nosound = false;
   char sounddriver[sizeof defaultsounddriver] = {'p', 'c', '1', '5', '\0'};
-  performancesettings performance{};
 };
 pc::modulestate<startupstate> self;
 
@@ -81,11 +82,21 @@ void loadsound() {
   engine::sound::togglesfx();
 }
 
+// Two polls let the menu input take in where the mouse and joystick stand;
+// the pointer stays away until the mouse moves.
+void settleinput() {
+  engine::menuinput::pollinput(1);
+  engine::menuinput::pollinput(1);
+  engine::menuinput::hidecursor();
+  engine::menuinput::deactivatemouse();
+}
+
 void setinitialgame() {
   race::racetimer::resetraceflags();
   engine::random::setrandomstate(initialseed);
   gamesetup::gamesetup& setup = gamesetup::currentsetup();
   std::strncpy(setup.trackname, "DEFAULT", gamesetup::tracknamebytes);
+  settleinput();
   gamesetup::setdefaultsetup();
 }
 
@@ -100,6 +111,7 @@ void loadtrack() {
 void outerloop() { loadtrack(); }
 
 void normalend() {
+  engine::menuinput::hidecursor();
   engine::random::removedividetrap();
   engine::timer::restoretimer();
   engine::sound::unloadsounddriver();
@@ -137,14 +149,15 @@ void readswitches(int argc, char** argv) {
 bool hercules() { return self.hercules; }
 bool nosound() { return self.nosound; }
 const char* sounddrivercode() { return self.sounddriver; }
-performancesettings& performance() { return self.performance; }
+performancesettings& performance() { return engine::performance::settings(); }
 
 void gamestartup(int argc, char** argv) {
   engine::keyboard::initkeyboard();
   engine::input::numlockoff();
   engine::keyboard::getkey();
   engine::hotkeydialogs::registerhotkeys();
-  engine::memory::initmemory();
+  if (display().startup.sparememory) engine::memory::initmemoryspare(display().startup.sparememory);
+  else engine::memory::initmemory();
   engine::texts::setlanguage('e');
   readswitches(argc, argv);
   enterdisplaymode();
@@ -152,6 +165,8 @@ void gamestartup(int argc, char** argv) {
   clearvisiblescreen();
   engine::input::initmouse(320, 200);
   loadsound();
+  engine::exitlist::setcriticalhandler(engine::loading::criticalerror);
+  engine::menuinput::loadmousecursors();
   engine::random::randomizeseed();
 }
 
@@ -159,7 +174,8 @@ int main(int argc, char** argv) {
   gamestartup(argc, argv);
   engine::random::installdividetrap();
   buildgridtables();
-  self.mainresource = engine::texts::openresource("main");
+  engine::texts::setmainresource(engine::texts::openresource("main"));
+  engine::toolkit::usedefaultfont();
   race::tables::reservetrakdata();
   setinitialgame();
   outerloop();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "drivers/mcga/driver.h"
+#include "engine/performance.h"
 #include "frontend/gamesetup.h"
 
 namespace frontend::startup {
@@ -40,13 +41,7 @@ const char* sounddrivercode();
 
 // Performance settings: the speed test writes them, the performance dialog
 // changes them, the race reads them.
-struct performancesettings {
-  uint8_t detail;              // 0 to 4, faster machines lower
-  uint16_t tickratesetting;    // 10 or 20 ticks per second
-  uint16_t tickrate;           // the next race's copy
-  uint16_t partialupdatesetting;  // 0 or 1
-  uint16_t partialupdate;         // working copy
-};
+using performancesettings = engine::performance::performancesettings;
 performancesettings& performance();
 
 void gamestartup(int argc, char** argv);

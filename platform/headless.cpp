@@ -14,6 +14,7 @@ namespace pc {
 namespace {
 
 constexpr uint64_t holdticks = 5;  // hundredths of a second "key" and "click" hold their button
+constexpr uint64_t typeinterval = 10;  // hundredths of a second between the characters of "type"
 constexpr uint64_t quietlimit = uint64_t{timerinputhz} * 3600;
 
 struct scriptline {
@@ -108,7 +109,12 @@ class headless : public backend {
     } else if (command == "type") {
       std::string text = line.substr(line.find("type") + 4);
       if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-      add(at, [text] { typetext(text); });
+      // One character at a time, as a person types: the game's keyboard
+      // keeps one key, so a burst would lose all but the last.
+      for (char c : text) {
+        add(at, [c] { typetext(std::string_view(&c, 1)); });
+        at += typeinterval;
+      }
     } else if (command == "mouse") {
       long x = numberargument(words, number, -32768, 32767);
       long y = numberargument(words, number, -32768, 32767);

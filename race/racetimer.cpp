@@ -59,7 +59,7 @@ void recordtarget(int8_t target) {
 // The byte of a live race from the control in use.
 uint8_t controlbyte() {
   uint8_t byte;
-  if (self.shared.mousecontrol) {
+  if (engine::input::mousecontrol()) {
     uint16_t buttons = 0;
     int16_t x = 0, y = 0;
     engine::input::readmouse(buttons, x, y);

@@ -42,7 +42,6 @@ struct raceflags {
   uint8_t logfullpending = 0;    // the race loop must ask now
   uint8_t logshiftpending = 0;   // the race loop must drop the log's head now
   uint8_t timelimitpending = 0;  // the race loop must abandon the race now
-  uint8_t mousecontrol = 0;      // the race steers with the mouse
   uint8_t racemode = 1;          // 0 replay file, 1 live, 3 continued, 4 replay view after a race
   uint8_t rollinphase = 0;
   uint16_t rollincounter = 0;

@@ -34,6 +34,15 @@ void putle32(bytes& b, uint32_t v);
 // Overwrites the two bytes at `at`.
 void setle16(bytes& b, size_t at, uint16_t v);
 
+// The font symbols beyond printable ASCII: the glyph name a font source
+// gives each, and the character that stands for it in the text sources.
+struct symbol {
+  const char* name;
+  const char* text;  // UTF-8
+  uint8_t code;
+};
+inline constexpr symbol symbols[] = {{"uparrow", "\u2191", 0x18}, {"downarrow", "\u2193", 0x19}};
+
 // Ends the generator with a message naming the source and line.
 [[noreturn]] void fail(const std::string& message);
 

@@ -6,6 +6,7 @@
 
 #include "datagen.h"
 #include "editorart.h"
+#include "tilelist.h"
 #include "race/piecetable.h"
 
 namespace datagen {
@@ -23,9 +24,9 @@ constexpr int terraincells[19][2] = {{0, 12}, {1, 12}, {1, 13}, {0, 13}, {0, 14}
                                      {3, 13}, {2, 13}, {2, 14}, {3, 14}, {1, 16}, {1, 15}, {0, 15},
                                      {0, 16}, {3, 16}, {3, 15}, {2, 15}, {2, 16}};
 
-struct tile {
-  std::string look, name;
-  int column = -1, row = -1;  // its atlas cell, once placed
+// A tile of the catalogue: its look and name, and its atlas cell once placed.
+struct tile : tilelist::tile {
+  int column = -1, row = -1;
 };
 
 struct atlas {
@@ -42,20 +43,7 @@ struct atlas {
 
 std::map<int, tile> readtiles(const context& c) {
   std::map<int, tile> tiles;
-  std::istringstream lines(readtext(c.sources / "editor" / "tiles.txt"));
-  std::string line;
-  for (int lineno = 1; std::getline(lines, line); ++lineno) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string code, look, name;
-    words >> code >> look;
-    std::getline(words >> std::ws, name);
-    std::string where = "tiles.txt line " + std::to_string(lineno);
-    int k = number(code, where);
-    if (k < 1 || k > 181 || name.empty() || name.size() > 16) fail(where + ": a code 1 to 181 and a name of 1 to 16 characters");
-    tiles[k] = {look, name};
-  }
-  if (tiles.size() != 181) fail("tiles.txt must name the codes 1 to 181");
+  for (const auto& [code, t] : tilelist::readtiles(c)) tiles[code] = {t};
   return tiles;
 }
 

@@ -22,11 +22,14 @@ void star(canvas& c, point centre, int arms, float inner, float outer, rgba fill
   c.polygon(corners, fill);
 }
 
+// The two plants are drawn in light greens with a dark rim, so they stand
+// out against the grass.
 void palm(canvas& c) {
-  star(c, {9.5f, 9.5f}, 6, 2.2f, 7, shadow);
-  star(c, {8, 8}, 6, 2.2f, 7, colour(0x2E8A34));
-  star(c, {8, 8}, 6, 1.2f, 4.5f, colour(0x4CB048), 0.5f);
-  c.circle({8, 8}, 1.4f, colour(0x7A5230));
+  star(c, {9.5f, 9.5f}, 6, 2.6f, 7.5f, shadow);
+  star(c, {8, 8}, 6, 2.6f, 7.5f, colour(0x1C4A1C));
+  star(c, {8, 8}, 6, 1.8f, 6.3f, colour(0x9AD848));
+  star(c, {8, 8}, 6, 1.2f, 4, colour(0xC8EC70), 0.5f);
+  c.circle({8, 8}, 1.6f, colour(0x8A5A2A));
 }
 
 void tree(canvas& c) {
@@ -37,13 +40,17 @@ void tree(canvas& c) {
 }
 
 void cactus(canvas& c) {
+  auto arms = [&c](float grow, rgba fill) {
+    c.box(6.5f - grow, 1.5f - grow, 9.5f + grow, 13.5f + grow, fill);
+    c.box(2.5f - grow, 6 - grow, 6.5f + grow, 8.5f + grow, fill);
+    c.box(2.5f - grow, 3.5f - grow, 4.5f + grow, 8.5f + grow, fill);
+    c.box(9.5f - grow, 8 - grow, 13.5f + grow, 10.5f + grow, fill);
+    c.box(11.5f - grow, 5 - grow, 13.5f + grow, 10.5f + grow, fill);
+  };
   c.box(7.5f, 2.5f, 10.5f, 14.5f, shadow);
-  c.box(6.5f, 1.5f, 9.5f, 13.5f, colour(0x3E8E3A));
-  c.box(2.5f, 6, 6.5f, 8.5f, colour(0x3E8E3A));
-  c.box(2.5f, 3.5f, 4.5f, 8.5f, colour(0x3E8E3A));
-  c.box(9.5f, 8, 13.5f, 10.5f, colour(0x3E8E3A));
-  c.box(11.5f, 5, 13.5f, 10.5f, colour(0x3E8E3A));
-  c.box(7.3f, 2, 8.2f, 13, colour(0x62B05A));
+  arms(0.8f, colour(0x14381A));
+  arms(0, colour(0x7CC850));
+  c.box(7.3f, 2, 8.2f, 13, colour(0xB4E68C));
 }
 
 void tennis(canvas& c) {

@@ -100,10 +100,14 @@ canvas paintterrain(int code) {
     float h = height(corners, u, v), e = 0.02f;
     float gx = (height(corners, u + e, v) - height(corners, u - e, v)) / (2 * e);
     float gy = (height(corners, u, v + e) - height(corners, u, v - e)) / (2 * e);
-    // Lit from the upper left: slopes falling towards the light are brighter.
-    float light = 1 + 0.28f * (gx + gy) / 1.4142f;
+    // Lit from the top, a little from the left: slopes falling towards the light are
+    // brighter, and no two directions of slope look alike.
+    float light = 1 + 0.3f * gy + 0.16f * gx;
     rgba g = scaled(grass(x, y, h), light);
-    if (std::fabs(h - 0.5f) < 0.03f && (std::fabs(gx) + std::fabs(gy)) > 0.1f) g = scaled(g, 0.82f);
+    // Contour lines at a quarter, half and three quarters of the height.
+    if ((std::fabs(gx) + std::fabs(gy)) > 0.1f)
+      for (float level : {0.25f, 0.5f, 0.75f})
+        if (std::fabs(h - level) < 0.035f) g = scaled(g, 0.78f);
     return g;
   });
   return c;
@@ -136,11 +140,13 @@ canvas paintmarker(const std::string& which) {
       return water(x, y);
     });
   } else if (which == "roadup" || which == "roadacross") {
+    // The banks the road is cut into the slope with, either side of it.
     bool up = which == "roadup";
     c.shade([up](float x, float y) -> std::optional<rgba> {
       float along = up ? y : x, across = up ? x : y;
-      if (across < 4 || across > 12 || std::fmod(along, 4.0f) >= 1.3f) return std::nullopt;
-      return colour(0x000000, 0.3f);
+      bool bank = (across >= 1.5f && across < 4) || (across > 12 && across <= 14.5f);
+      if (!bank) return std::nullopt;
+      return std::fmod(along, 4.0f) < 2 ? colour(0x5A4630, 0.85f) : colour(0xB8A070, 0.85f);
     });
   } else {
     // The plain filler markers of the code view: an arrow to the owner.

@@ -19,7 +19,9 @@ struct fontsource {
 
 uint8_t glyphcode(const std::string& name, const std::string& where) {
   if (name == "space") return ' ';
-  if (name.size() != 1) fail(where + ": a glyph is named by one character or \"space\"");
+  for (const symbol& s : symbols)
+    if (name == s.name) return s.code;
+  if (name.size() != 1) fail(where + ": a glyph is named by one character, \"space\" or a symbol's name");
   return static_cast<uint8_t>(name[0]);
 }
 

@@ -8,7 +8,13 @@ namespace datagen {
 namespace {
 
 void writemain(const context& c) {
-  const bytes directory = resources::resourcedir(resources::readtexts(c.sources / "main" / "texts.txt"));
+  // Every source of the folder: each part of the game keeps its own texts.
+  std::vector<resources::item> items;
+  for (const auto& source : textsources(c.sources / "main")) {
+    std::vector<resources::item> more = resources::readtexts(source);
+    items.insert(items.end(), more.begin(), more.end());
+  }
+  const bytes directory = resources::resourcedir(items);
   writefile(c, packer::packedname("main.res"),
             packer::pack(directory, {packer::pass::runlengthsequences, packer::pass::huffman}));
 }

@@ -14,12 +14,19 @@ std::string paddedkey(const std::string& key) {
   return key + std::string(keylength - key.size(), ' ');
 }
 
-// The mark-up's limits: printable characters, lines of at most 127.
+bool symbolcode(unsigned char c) {
+  for (const symbol& s : symbols)
+    if (c == s.code) return true;
+  return false;
+}
+
+// The mark-up's limits: printable characters and the fonts' symbols, lines
+// of at most 127.
 void checkmarkup(const std::string& text, const std::string& where) {
   size_t line = 0;
   for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
-      fail(where + ": a character the fonts do not hold");
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 || u > 0x7e) && !symbolcode(u)) fail(where + ": a character the fonts do not hold");
     line = (c == ']' || c == '}' || c == '[') ? 0 : line + 1;
     if (line > longestline) fail(where + ": a line of more than 127 characters");
   }
@@ -75,6 +82,9 @@ std::vector<item> readtexts(const std::filesystem::path& source) {
       if (!line.empty()) fail(source.string() + ":" + std::to_string(number) + ": text before the first \"== key\"");
       continue;
     }
+    for (const symbol& s : symbols)
+      for (size_t at; (at = line.find(s.text)) != std::string::npos;)
+        line.replace(at, std::string(s.text).size(), 1, static_cast<char>(s.code));
     text += line;
   }
   finish();

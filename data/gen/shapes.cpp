@@ -3,15 +3,19 @@
 // form the file's extension names: ".VSH" plain, ".XVS" packed in rows,
 // ".PVS" packed with each shape in its stored layout. "ega" lines add the
 // four-plane forms of the same pictures (".ESH" plain, ".PES" packed with
-// the blocks of laid-out shapes by columns, ".XES" packed in rows) and the
-// colour map that makes them.
+// the blocks of laid-out shapes by columns, ".XES" packed in rows), "cga"
+// lines the CGA forms (".CSH" plain, ".PCS" packed in the layout), "tandy"
+// lines the Tandy forms (".TSH", ".PTS"); the colour maps that make them go
+// into the bundle too.
 #include <map>
 #include <sstream>
 
 #include "datagen.h"
+#include "cgashapes.h"
 #include "egashapes.h"
 #include "packer.h"
 #include "resources.h"
+#include "tandyshapes.h"
 
 namespace datagen {
 namespace {
@@ -37,6 +41,18 @@ size_t storedat(uint8_t layout, size_t w, size_t h, size_t x, size_t y) {
   }
 }
 
+// A shape item in rows (16-byte header, then width x height bytes) with its
+// data in the stored order of the layout, the code in plane byte 14.
+bytes laidout(const bytes& item, uint8_t layout) {
+  size_t w = static_cast<size_t>(item[0] | item[1] << 8), h = static_cast<size_t>(item[2] | item[3] << 8);
+  bytes out(item.begin(), item.begin() + 16);
+  out[14] = static_cast<uint8_t>(layout << 4);
+  out.resize(16 + w * h);
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) out[16 + storedat(layout, w, h, x, y)] = item[16 + y * w + x];
+  return out;
+}
+
 bytes shapeitem(const picture& p, bool stored) {
   bytes out;
   putle16(out, p.width);
@@ -44,16 +60,9 @@ bytes shapeitem(const picture& p, bool stored) {
   putle16(out, static_cast<uint16_t>(p.hotx));
   putle16(out, static_cast<uint16_t>(p.hoty));
   putle32(out, 0);  // stored position
-  out.push_back(0);
-  out.push_back(0);
-  out.push_back(static_cast<uint8_t>(stored ? p.layout << 4 : 0));
-  out.push_back(0);
-  bytes data(p.pixels.size());
-  for (size_t y = 0; y < p.height; ++y)
-    for (size_t x = 0; x < p.width; ++x)
-      data[stored ? storedat(p.layout, p.width, p.height, x, y) : y * p.width + x] = p.pixels[y * p.width + x];
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
+  putle32(out, 0);  // plane bytes
+  out.insert(out.end(), p.pixels.begin(), p.pixels.end());
+  return laidout(out, stored ? p.layout : 0);
 }
 
 // "colour i r g b" and "ramp first last r g b r g b" lines.
@@ -113,13 +122,36 @@ void writeegaform(const context& c, const std::string& file, const std::vector<r
   else writefile(c, file, packer::pack(bundle, {packer::pass::runlengthsequences}));
 }
 
+// The one-plane form of a bundle's items in the CGA or Tandy build's own
+// format: pictures converted (the packed form stores laid-out shapes in
+// their layout), palettes and colour maps left out.
+void writenativeform(const context& c, const std::string& file, const std::vector<resources::item>& items,
+                     const std::map<std::string, picture>& drawn, bytes (*convert)(const bytes&, const bytes&),
+                     const bytes& map, const char* plain, const char* packed, uint16_t pixelsperbyte) {
+  std::string extension = file.size() > 4 ? file.substr(file.size() - 4) : "";
+  if (extension != plain && extension != packed)
+    fail(file + ": this build's shape files are written as " + plain + " or " + packed);
+  std::vector<resources::item> native;
+  for (const auto& item : items) {
+    auto picture = drawn.find(item.key);
+    if (picture == drawn.end()) continue;
+    const auto& p = picture->second;
+    if (p.width % pixelsperbyte != 0) fail(file + ": " + p.key + " is not a whole number of bytes wide");
+    bytes shape = convert(shapeitem(p, false), map);
+    native.push_back({p.key, extension == packed ? laidout(shape, p.layout) : shape});
+  }
+  bytes bundle = resources::resourcedir(native);
+  if (extension == plain) writefile(c, file, bundle);
+  else writefile(c, file, packer::pack(bundle, {packer::pass::runlengthsequences}));
+}
+
 void writebundle(const context& c, const std::filesystem::path& path) {
   std::istringstream in(readtext(path));
   std::string file, line;
   std::map<char, uint8_t> legend;
   std::vector<resources::item> items;
   std::map<std::string, picture> drawn;
-  std::vector<std::string> egafiles;
+  std::vector<std::string> egafiles, cgafiles, tandyfiles;
   bytes palette;
   int lineno = 0;
   auto where = [&] { return path.filename().string() + " line " + std::to_string(lineno); };
@@ -137,10 +169,10 @@ void writebundle(const context& c, const std::filesystem::path& path) {
       picture p{key, 768, 1, 0, 0, 0, readpalette(path.parent_path() / source)};
       if (palette.empty()) palette = p.pixels;
       items.push_back({key, shapeitem(p, false)});
-    } else if (word == "ega") {
+    } else if (word == "ega" || word == "cga" || word == "tandy") {
       std::string form;
       words >> form;
-      egafiles.push_back(form);
+      (word == "ega" ? egafiles : word == "cga" ? cgafiles : tandyfiles).push_back(form);
     } else if (word == "legend") {
       std::string ch, value;
       words >> ch >> value;
@@ -194,11 +226,16 @@ void writebundle(const context& c, const std::filesystem::path& path) {
     }
   }
   if (file.size() < 5) fail(path.filename().string() + ": no \"file\" line");
-  if (!egafiles.empty()) {
-    if (palette.empty()) fail(path.filename().string() + ": the four-plane forms need the palette");
-    bytes map = egashapes::colourmap(palette);
-    items.push_back({egashapes::mapkey, shapeitem({egashapes::mapkey, 256, 1, 0, 0, 0, map}, false)});
-    for (const std::string& form : egafiles) writeegaform(c, form, items, drawn, map);
+  if (!egafiles.empty() || !cgafiles.empty() || !tandyfiles.empty()) {
+    if (palette.empty()) fail(path.filename().string() + ": the forms of the other builds need the palette");
+    bytes egamap = egashapes::colourmap(palette), cgamap = cgashapes::colourmap(palette);
+    items.push_back({egashapes::mapkey, shapeitem({egashapes::mapkey, 256, 1, 0, 0, 0, egamap}, false)});
+    items.push_back({cgashapes::mapkey, shapeitem({cgashapes::mapkey, 256, 1, 0, 0, 0, cgamap}, false)});
+    for (const std::string& form : egafiles) writeegaform(c, form, items, drawn, egamap);
+    for (const std::string& form : cgafiles)
+      writenativeform(c, form, items, drawn, cgashapes::convert, cgamap, ".CSH", ".PCS", 4);
+    for (const std::string& form : tandyfiles)
+      writenativeform(c, form, items, drawn, tandyshapes::convert, egamap, ".TSH", ".PTS", 2);
   }
   bytes bundle = resources::resourcedir(items);
   std::string extension = file.substr(file.size() - 4);

@@ -35,8 +35,6 @@ void clearwindow(uint16_t colour);
 // Spans with the colour byte by row and the pattern's low byte on even rows.
 void solidspans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour);
 void stipplespans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour);
-void setdither(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
-               uint16_t secondcolour, uint16_t pattern);
 void setstipple(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
                 uint16_t pattern);
 void setfontcolours(uint16_t foreground, uint16_t background);

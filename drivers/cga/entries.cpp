@@ -30,17 +30,18 @@ constexpr blitrules rules{true, false, mapped, storedrow, storedrowzoom, dissolv
 
 MULTIPIXEL_SHAPE_ENTRIES(rules)
 
-void ditherspans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour) {
-  multipixel::ditherspans(left, right, firstrow, rows, colour);
-}
-
 }  // namespace
 
 using namespace driver::shared;
 
 const driver::entries table = {
     .name = "CGA",
-    .startup = {.pixelsperbyte = 4, .xalignmask = 0xFFFC, .planecount = 1, .twopages = 0, .fullredrawpages = 1},
+    .startup = {.pixelsperbyte = 4,
+                .xalignmask = 0xFFFC,
+                .planecount = 1,
+                .twopages = 0,
+                .fullredrawpages = 1,
+                .fontcolourfactor = 0x5555},
     .colours = driver::colourdata::view(driver::colourdata::cga, false),
     .initvideo = initvideo,
     .clearscreen = clearscreen,
@@ -70,9 +71,9 @@ const driver::entries table = {
     .orrectnc = nullptr,
     .copyrect = multipixel::copyrect,
     .solidspans = solidspans,
-    .ditherspans = ditherspans,
+    .ditherspans = multipixel::ditherspans,
     .stipplespans = stipplespans,
-    .setdither = setdither,
+    .setdither = multipixel::setdither,
     .setstipple = setstipple,
     .plotline = multipixel::plotline,
     .drawdisc = drawdisc,

@@ -8,6 +8,7 @@
 
 #include "drivers/cga/format.h"
 #include "drivers/cga/multipixel.h"
+#include "drivers/mcga/shared.h"
 
 namespace multipixel {
 namespace {
@@ -169,58 +170,33 @@ void keyed(const blitrules& rules, farptr s, place how, int16_t x, int16_t y, bo
   }
 }
 
-// The arithmetic of every build's scaled blits: an 8.8 scale, a source step
-// of 65536 / scale in 1/256 pixel, sampling from half a step in.
+// The arithmetic of every build's scaled blits; the pixels mapped like keyed
+// ones, the row phase from the placed left edge before the clip.
 void zoom(const blitrules& rules, uint16_t scale, farptr s, place how, int16_t x, int16_t y, bool clip) {
-  if (scale < 2) return;
   const format f = currentformat();
   placed p = placeshape(s, how, x, y);
-  auto W = static_cast<int32_t>((p.w * scale) >> 8), H = static_cast<int32_t>((p.h * scale) >> 8);
-  if (W == 0 || H == 0) return;
-  if (how == place::hot) {
-    driver::shape h;
-    pc::read(s, &h, sizeof h);
-    p.X = x - ((static_cast<int32_t>(h.hotx) * scale) >> 8);
-    p.Y = y - ((static_cast<int32_t>(h.hoty) * scale) >> 8);
-  }
-  uint32_t phase = rules.zoomphase(p.posy, p.X) & 1;
-  uint32_t step = 65536u / scale, k = step / 512;
-  uint32_t col0 = k, row0 = k, colfrac0 = 0, rowfrac = 0;
+  driver::shape h;
+  pc::read(s, &h, sizeof h);
+  driver::shared::zoomed z;
+  bool hot = how == place::hot;
+  if (!driver::shared::placezoom(scale, h, hot ? x : p.X, hot ? y : p.Y, hot, clip, z)) return;
   const driver::window& c = now();
-  if (clip) {
-    if (p.X < c.clipleft) {
-      auto cut = static_cast<uint32_t>(c.clipleft - p.X);
-      W -= static_cast<int32_t>(cut);
-      col0 += (cut * step) >> 8;
-      colfrac0 = (cut * step) & 0xFF;
-      p.X = c.clipleft;
-    }
-    if (p.Y < c.cliptop) {
-      auto cut = static_cast<uint32_t>(c.cliptop - p.Y);
-      H -= static_cast<int32_t>(cut);
-      row0 += (cut * step) >> 8;
-      rowfrac = (cut * step) & 0xFF;
-      p.Y = c.cliptop;
-    }
-    W = std::min<int32_t>(W, c.clipright - p.X);
-    H = std::min<int32_t>(H, c.clipbottom - p.Y);
-    if (W <= 0 || H <= 0) return;
-  }
   const uint16_t seg = dataseg();
   const segmentbytes raster(c.segment);
   const linearbytes source;
-  uint32_t srcrow = row0;
-  for (int32_t r = 0; r < H; ++r, phase ^= 1) {
-    uint32_t acc = colfrac0, srccol = col0;
-    uint16_t start = rowoffset(seg, c, p.Y + r);
-    for (int32_t i = 0; i < W; ++i) {
+  uint32_t phase = rules.zoomphase(p.posy, z.placedx) & 1;
+  uint32_t srcrow = z.row, rowfrac = z.rowfraction;
+  for (int32_t r = 0; r < z.height; ++r, phase ^= 1) {
+    uint32_t acc = z.columnfraction, srccol = z.column;
+    uint16_t start = rowoffset(seg, c, z.y + r);
+    for (int32_t i = 0; i < z.width; ++i) {
       uint8_t value = source[p.data + srcrow * p.w + srccol];
-      if (value != 255) putpixel(f, raster, start, p.X + i, rules.mapped(value, p.X + i, phase));
-      acc += step;
+      if (value != 255) putpixel(f, raster, start, z.x + i, rules.mapped(value, z.x + i, phase));
+      acc += z.step;
       srccol += acc >> 8;
       acc &= 0xFF;
     }
-    rowfrac += step;
+    rowfrac += z.step;
     srcrow += rowfrac >> 8;
     rowfrac &= 0xFF;
   }

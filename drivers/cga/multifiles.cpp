@@ -5,50 +5,24 @@
 #include <cstring>
 #include <vector>
 
+#include <strings.h>
+
 #include "drivers/cga/multipixel.h"
 #include "drivers/mcga/shared.h"
+#include "engine/exitlist.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
+#include "engine/shapeconv.h"
 #include "engine/shapefiles.h"
 
 namespace multipixel {
 
-// Shapes that seldom repeat grow when packed: the block is reserved for the
-// worst case and shrunk by the packer to what it wrote.
 farptr loadpackedshapes(const char* name, int16_t fatal) {
-  const char* blockname = engine::memory::stripdirectory(name);
-  farptr cached = engine::memory::recallmemory(blockname);
-  if (!cached.isnull()) return cached;
-  farptr loaded = driver::current->loadadaptershapes(name, fatal);
-  if (loaded.isnull()) return {};
-  uint32_t worst = (driver::shared::packedbound(loaded) + 15) / 16;
-  auto paragraphs = static_cast<uint16_t>(
-      std::min<uint32_t>(0xFFFF, std::max<uint32_t>(engine::memory::blocksize(loaded), worst)));
-  farptr packed = engine::memory::reservememory(blockname, paragraphs);
-  driver::shared::packshapes(loaded, packed);
-  engine::memory::freememory(loaded);
-  return engine::memory::movememorydown(packed);
+  return driver::shared::loadpacked(name, fatal, driver::shared::packedbound, driver::shared::packshapes);
 }
 
-// The picture and the mask of the pointer, each in a window of its size, and
-// a third window one byte wider for what lies under it.
 void loadmousecursors(farptr windows[3]) {
-  const driver::entries& d = *driver::current;
-  farptr bundle = engine::shapefiles::loadshapefile("zrmain");
-  farptr picture = engine::resources::locateshape(bundle, "smou");
-  uint16_t pixels = d.startup.pixelsperbyte;
-  auto w = static_cast<uint16_t>(pc::peek16(picture) * pixels), h = pc::peek16(picture + 2);
-  engine::memory::releasememory(bundle);
-  windows[0] = d.windowdef(w, h, 15);
-  windows[1] = d.windowdef(w, h, 15);
-  windows[2] = d.windowdef(static_cast<uint16_t>(w + pixels), h, 15);
-  bundle = engine::shapefiles::loadshapefile("zrmain");
-  d.setwindow(windows[0]);
-  d.putshapexy(engine::resources::locateshape(bundle, "smou"), 0, 0);
-  d.setwindow(windows[1]);
-  d.putshapexy(engine::resources::locateshape(bundle, "mmou"), 0, 0);
-  engine::memory::releasememory(bundle);
-  d.drawvisible();
+  driver::shared::pointerwindows(engine::shapefiles::loadshapefile("zrmain"), windows);
 }
 
 void convertshapes(farptr source, farptr destination, uint32_t (*bytes)(const driver::shape&),
@@ -86,6 +60,45 @@ uint32_t convertedparagraphs(farptr source, uint32_t (*bytes)(const driver::shap
     total += driver::shapeheader + bytes(s);
   }
   return static_cast<uint32_t>(std::min<uint64_t>(total / 16, 0x10000));
+}
+
+void planarnibbles(const driver::shape& s, farptr data, uint8_t* out) {
+  uint32_t f = static_cast<uint32_t>(s.width) * s.height;
+  std::fill(out, out + 4 * f, static_cast<uint8_t>((s.planes[1] >> 4) * 0x11));
+  std::vector<uint8_t> block(f);
+  for (int k = 0; k < 4 && (s.planes[k] & 0x0F) != 0; ++k) {
+    auto planes = static_cast<uint8_t>(s.planes[k] & 0x0F);
+    pc::read(pc::huge(data, static_cast<int32_t>(k * f)), block.data(), f);
+    for (uint32_t j = 0; j < f; ++j)
+      for (int bit = 0; bit < 8; ++bit)
+        if (block[j] & (0x80 >> bit)) out[4 * j + bit / 2] |= static_cast<uint8_t>(bit & 1 ? planes : planes << 4);
+  }
+}
+
+bool hasextension(const char* file, const char* extension) {
+  const char* dot = std::strchr(engine::memory::stripdirectory(file), '.');
+  return strcasecmp(dot ? dot : "", extension) == 0;
+}
+
+farptr refusefile(farptr bundle, const char* file, int16_t fatal) {
+  engine::memory::freememory(bundle);
+  if (fatal) engine::exitlist::fatalerror("loadshapes - %s BAD SHAPE FILE\r\n", file);
+  return {};
+}
+
+farptr loadconverted(const char* file, int16_t fatal, bool packed, bool reorder) {
+  farptr bundle = engine::shapefiles::loadchecked(file, fatal, packed, false);
+  if (bundle.isnull()) return {};
+  if (reorder) engine::shapefiles::reorderloaded(bundle, engine::shapefiles::largestbitmap(bundle));
+  return engine::shapeconv::convertbundle(file, bundle);
+}
+
+farptr loadplanar(const char* file, int16_t fatal, bool packed, uint16_t unflip, const planarform& form) {
+  farptr bundle = engine::shapefiles::loadchecked(file, fatal, packed, true);
+  if (bundle.isnull()) return {};
+  if (convertedparagraphs(bundle, form.bytes) + form.spare > 0xFFFF) return refusefile(bundle, file, fatal);
+  if (unflip) engine::shapefiles::unfliploaded(bundle, unflip);
+  return form.convert(file, bundle);
 }
 
 }  // namespace multipixel

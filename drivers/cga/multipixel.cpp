@@ -237,6 +237,18 @@ void stipplespans(const int16_t* left, const int16_t* right, int16_t firstrow, i
   });
 }
 
+void setdither(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
+               uint16_t secondcolour, uint16_t pattern) {
+  driver::pattern() = {pattern, static_cast<uint8_t>(secondcolour)};
+  ditherspans(left, right, firstrow, rows, colour);
+}
+
+void setstipple(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
+                uint16_t pattern, bool byrow) {
+  driver::pattern().pattern = pattern;
+  stipplespans(left, right, firstrow, rows, colour, byrow);
+}
+
 // The cases of the edge record: each pixel takes the colour byte's bits at
 // its own place; the single pixel is a plotted one at the start's whole
 // parts, not rounded.

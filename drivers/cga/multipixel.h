@@ -63,6 +63,11 @@ void solidspans(const int16_t* left, const int16_t* right, int16_t firstrow, int
 void ditherspans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour);
 void stipplespans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
                   bool byrow);
+// The two that store the pattern word (and the second colour) first.
+void setdither(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
+               uint16_t secondcolour, uint16_t pattern);
+void setstipple(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
+                uint16_t pattern, bool byrow);
 // The pattern bits of destination byte `offset` for a pattern byte, each
 // widened to the pixel's bits (pixel x takes pattern bit 7 - x mod 8 where
 // rows start on whole pattern widths).
@@ -118,6 +123,32 @@ void convertshapes(farptr source, farptr destination, uint32_t (*bytes)(const dr
 // Paragraphs of such a block: (16 + 8 n + the sum of 16 + bytes + 16) / 16,
 // or more than FFFFh when it would not fit a block.
 uint32_t convertedparagraphs(farptr source, uint32_t (*bytes)(const driver::shape&));
+
+// A four-plane shape of f bytes a plane as a picture of four bits a pixel,
+// 4 f bytes, two pixels a byte: every pixel the planes that are all ones
+// (the high nibble of plane byte 13), then each data block k whose plane
+// nibble (the low nibble of byte 12 + k) is not 0, in order, ORs that
+// nibble into the pixels of its set bits.
+void planarnibbles(const driver::shape& s, farptr data, uint8_t* out);
+
+// The steps of the builds' loaders. A file's form by its extension, without
+// regard to case; a bad file released and refused (fatal with
+// "loadshapes - %s BAD SHAPE FILE", else 0).
+bool hasextension(const char* file, const char* extension);
+farptr refusefile(farptr bundle, const char* file, int16_t fatal);
+// A 256-colour form: checked, its shapes stored by layout put back into rows
+// (reorder), converted to the build's format through its colour map.
+farptr loadconverted(const char* file, int16_t fatal, bool packed, bool reorder);
+// A four-plane form: checked, refused when its conversion (`bytes` a shape,
+// `spare` paragraphs more) would not fit a block, its blocks stored by
+// columns put back into rows through a work block of `unflip` paragraphs
+// (none for 0), and converted.
+struct planarform {
+  uint32_t (*bytes)(const driver::shape&);
+  uint16_t spare;
+  farptr (*convert)(const char* file, farptr bundle);
+};
+farptr loadplanar(const char* file, int16_t fatal, bool packed, uint16_t unflip, const planarform& form);
 
 }  // namespace multipixel
 

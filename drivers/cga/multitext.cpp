@@ -15,7 +15,6 @@ namespace {
 using driver::font;
 
 uint16_t fontword(uint16_t offset) { return pc::peek16(farptr(driver::shared::fontsegment(), offset)); }
-void setfontword(uint16_t offset, uint16_t v) { pc::poke16(farptr(driver::shared::fontsegment(), offset), v); }
 
 // Text is not clipped, but a glyph of a bad font may not write beyond the
 // window's raster: pixels outside the window are left out.
@@ -46,27 +45,7 @@ void drawglyph(uint16_t at, bool box) {
 }
 
 void drawstring(const char* text, bool box) {
-  uint16_t seg = driver::shared::fontsegment();
-  for (; *text; ++text) {
-    auto code = static_cast<uint8_t>(*text);
-    uint16_t glyph = fontword(static_cast<uint16_t>(offsetof(font, glyph) + 2 * code));
-    if (glyph == 0) {
-      if (code == 13 || code == 10) {
-        setfontword(offsetof(font, cursorx), fontword(offsetof(font, leftmargin)));
-        setfontword(offsetof(font, cursory),
-                    static_cast<uint16_t>(fontword(offsetof(font, cursory)) + fontword(offsetof(font, lineheight))));
-      }
-      continue;
-    }
-    if (fontword(offsetof(font, proportional)) & 0xFF) {
-      uint8_t width = pc::peek8(farptr(seg, glyph++));
-      setfontword(offsetof(font, advance), width);
-      setfontword(offsetof(font, bytesperrow), static_cast<uint16_t>((width + 7) / 8));
-    }
-    drawglyph(glyph, box);
-    setfontword(offsetof(font, cursorx),
-                static_cast<uint16_t>(fontword(offsetof(font, cursorx)) + fontword(offsetof(font, advance))));
-  }
+  driver::shared::eachglyph(text, false, [box](uint16_t glyph) { drawglyph(glyph, box); });
 }
 
 }  // namespace

@@ -30,17 +30,6 @@ constexpr uint16_t planarspare = 1000;  // room for the four-bit picture each sh
 constexpr uint32_t planarlimit = 8000;  // bytes a plane; larger shapes keep only their header
 constexpr uint8_t pixelmasks[4] = {0xC0, 0x30, 0x0C, 0x03};
 
-bool is(const char* file, const char* extension) {
-  const char* dot = std::strchr(engine::memory::stripdirectory(file), '.');
-  return strcasecmp(dot ? dot : "", extension) == 0;
-}
-
-farptr refuse(farptr bundle, const char* file, int16_t fatal) {
-  engine::memory::freememory(bundle);
-  if (fatal) engine::exitlist::fatalerror("loadshapes - %s BAD SHAPE FILE\r\n", file);
-  return {};
-}
-
 uint32_t nativebytes(const driver::shape& s) { return static_cast<uint32_t>(s.width) * s.height / 4; }
 uint32_t planarbytes(const driver::shape& s) { return 2u * s.width * s.height; }
 
@@ -66,15 +55,8 @@ void planarshape(const driver::shape& from, farptr data, driver::shape& to, uint
   to.width = static_cast<uint16_t>(2 * from.width);
   uint32_t f = static_cast<uint32_t>(from.width) * from.height;
   if (f == 0 || f > planarlimit) return;
-  std::vector<uint8_t> nibbles(4 * f, static_cast<uint8_t>((from.planes[1] >> 4) * 0x11));
-  for (int k = 0; k < 4 && (from.planes[k] & 0x0F) != 0; ++k) {
-    uint8_t planes = from.planes[k] & 0x0F;
-    for (uint32_t j = 0; j < f; ++j) {
-      uint8_t bits = pc::peek8(pc::huge(data, static_cast<int32_t>(k * f + j)));
-      for (int bit = 0; bit < 8; ++bit)
-        if (bits & (0x80 >> bit)) nibbles[4 * j + bit / 2] |= static_cast<uint8_t>(bit & 1 ? planes : planes << 4);
-    }
-  }
+  std::vector<uint8_t> nibbles(4 * f);
+  multipixel::planarnibbles(from, data, nibbles.data());
   for (uint32_t r = 0; r < from.height; ++r) {
     bool odd = (from.posy + r) & 1;
     for (uint32_t j = 0; j < to.width; ++j) {
@@ -83,21 +65,6 @@ void planarshape(const driver::shape& from, farptr data, driver::shape& to, uint
       out[r * to.width + j] = odd ? static_cast<uint8_t>(a << 4 | (b & 0x0F)) : static_cast<uint8_t>((a & 0xF0) | b >> 4);
     }
   }
-}
-
-farptr loadconverted(const char* file, int16_t fatal, bool packed, bool reorder) {
-  farptr bundle = shapefiles::loadchecked(file, fatal, packed, false);
-  if (bundle.isnull()) return {};
-  if (reorder) shapefiles::reorderloaded(bundle, shapefiles::largestbitmap(bundle));
-  return engine::shapeconv::convertbundle(file, bundle);
-}
-
-farptr loadplanar(const char* file, int16_t fatal, bool packed) {
-  farptr bundle = shapefiles::loadchecked(file, fatal, packed, true);
-  if (bundle.isnull()) return {};
-  if (multipixel::convertedparagraphs(bundle, planarbytes) + planarspare > 0xFFFF) return refuse(bundle, file, fatal);
-  if (packed) shapefiles::unfliploaded(bundle, unflipparagraphs);
-  return convertplanar(file, bundle);
 }
 
 farptr loadnative(const char* file, int16_t fatal, bool packed) {
@@ -110,12 +77,14 @@ farptr loadnative(const char* file, int16_t fatal, bool packed) {
 }
 
 farptr loadform(const char* file, int16_t fatal) {
-  if (is(file, ".PVS")) return loadconverted(file, fatal, true, true);
-  if (is(file, ".XVS")) return loadconverted(file, fatal, true, false);
-  if (is(file, ".VSH")) return loadconverted(file, fatal, false, false);
-  if (is(file, ".PES")) return loadplanar(file, fatal, true);
-  if (is(file, ".ESH")) return loadplanar(file, fatal, false);
-  return loadnative(file, fatal, is(file, ".PCS"));  // ".CSH" and any other: used as they are
+  using namespace multipixel;
+  const planarform planar{planarbytes, planarspare, convertplanar};
+  if (hasextension(file, ".PVS")) return loadconverted(file, fatal, true, true);
+  if (hasextension(file, ".XVS")) return loadconverted(file, fatal, true, false);
+  if (hasextension(file, ".VSH")) return loadconverted(file, fatal, false, false);
+  if (hasextension(file, ".PES")) return loadplanar(file, fatal, true, unflipparagraphs, planar);
+  if (hasextension(file, ".ESH")) return loadplanar(file, fatal, false, 0, planar);
+  return loadnative(file, fatal, hasextension(file, ".PCS"));  // ".CSH" and any other: used as they are
 }
 
 uint16_t paragraphs(farptr bundle, uint32_t (*bytes)(const driver::shape&)) {

@@ -64,16 +64,9 @@ void stipplespans(const int16_t* left, const int16_t* right, int16_t firstrow, i
   multipixel::stipplespans(left, right, firstrow, rows, colour, true);
 }
 
-void setdither(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
-               uint16_t secondcolour, uint16_t pattern) {
-  driver::pattern() = {pattern, static_cast<uint8_t>(secondcolour)};
-  multipixel::ditherspans(left, right, firstrow, rows, colour);
-}
-
 void setstipple(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour,
                 uint16_t pattern) {
-  driver::pattern().pattern = pattern;
-  stipplespans(left, right, firstrow, rows, colour);
+  multipixel::setstipple(left, right, firstrow, rows, colour, pattern, true);
 }
 
 void setfontcolours(uint16_t foreground, uint16_t background) {

@@ -7,6 +7,7 @@
 
 #include "drivers/ega/ega.h"
 #include "drivers/ega/planar.h"
+#include "drivers/mcga/shared.h"
 
 namespace ega {
 namespace {
@@ -65,53 +66,26 @@ void keyed(farptr shape, place how, int16_t x, int16_t y, bool clip) {
 }
 
 void zoom(uint16_t scale, farptr shape, place how, int16_t x, int16_t y, bool clip) {
-  if (scale < 2) return;
   placed p = placeshape(shape, how, x, y);
-  int32_t w = p.header.width;
-  int32_t width = static_cast<int32_t>((static_cast<uint32_t>(w) * scale) >> 8);
-  int32_t height = static_cast<int32_t>((static_cast<uint32_t>(p.header.height) * scale) >> 8);
-  if (width == 0 || height == 0) return;
-  if (how == place::hot) {
-    p.x = x - ((static_cast<int32_t>(p.header.hotx) * scale) >> 8);
-    p.y = y - ((static_cast<int32_t>(p.header.hoty) * scale) >> 8);
-  }
-  int32_t parityx = p.x;
-  uint32_t step = 65536u / scale;
-  uint32_t column0 = (step >> 8) / 2, row = column0, columnfraction0 = 0, rowfraction = 0;
+  bool hot = how == place::hot;
+  driver::shared::zoomed z;
+  if (!driver::shared::placezoom(scale, p.header, hot ? x : p.x, hot ? y : p.y, hot, clip, z)) return;
   const driver::window& c = currentwindow();
-  if (clip) {
-    if (p.x < c.clipleft) {
-      auto cut = static_cast<uint32_t>(c.clipleft - p.x);
-      width -= static_cast<int32_t>(cut);
-      column0 += (cut * step) >> 8;
-      columnfraction0 = (cut * step) & 0xFF;
-      p.x = c.clipleft;
-    }
-    if (p.y < c.cliptop) {
-      auto cut = static_cast<uint32_t>(c.cliptop - p.y);
-      height -= static_cast<int32_t>(cut);
-      row += (cut * step) >> 8;
-      rowfraction = (cut * step) & 0xFF;
-      p.y = c.cliptop;
-    }
-    width = std::min<int32_t>(width, c.clipright - p.x);
-    height = std::min<int32_t>(height, c.clipbottom - p.y);
-    if (width <= 0 || height <= 0) return;
-  }
   const source src;
   pc::egaadapter& vga = pc::ega();
+  uint32_t w = p.header.width, row = z.row, rowfraction = z.rowfraction;
   beginpixels();
-  for (int32_t r = 0; r < height; ++r) {
-    uint32_t fraction = columnfraction0, column = column0;
-    bool odd = oddstart(parityx, p.header, r);
-    for (int32_t i = 0; i < width; ++i, odd = !odd) {
-      uint8_t v = src(p.data + row * static_cast<uint32_t>(w) + column);
-      if (v != 255) screenpixel(vga, c, p.x + i, p.y + r, dithered(v, odd));
-      fraction += step;
+  for (int32_t r = 0; r < z.height; ++r) {
+    uint32_t fraction = z.columnfraction, column = z.column;
+    bool odd = oddstart(z.placedx, p.header, r);
+    for (int32_t i = 0; i < z.width; ++i, odd = !odd) {
+      uint8_t v = src(p.data + row * w + column);
+      if (v != 255) screenpixel(vga, c, z.x + i, z.y + r, dithered(v, odd));
+      fraction += z.step;
       column += fraction >> 8;
       fraction &= 0xFF;
     }
-    rowfraction += step;
+    rowfraction += z.step;
     row += rowfraction >> 8;
     rowfraction &= 0xFF;
   }

@@ -17,6 +17,7 @@
 #include "engine/resources.h"
 #include "engine/shapeconv.h"
 #include "engine/shapefiles.h"
+#include "platform/modulestate.h"
 
 namespace ega {
 namespace {
@@ -27,11 +28,15 @@ namespace shapefiles = engine::shapefiles;
 constexpr const char* extensions[] = {".PES", ".ESH", ".PVS", ".XVS", ".VSH"};
 constexpr uint16_t unflipparagraphs = 502;
 
-struct dithertables {
+// Until a colour map is set, index i draws i mod 17 (16 writes colour 0).
+struct shapefilesstate {
   uint8_t even[256];
   uint8_t odd[256];
+  shapefilesstate() {
+    for (int i = 0; i < 256; ++i) even[i] = odd[i] = static_cast<uint8_t>(i % 17);
+  }
 };
-dithertables tables;
+pc::modulestate<shapefilesstate> self;
 
 const char* extensionof(const char* file) {
   const char* dot = std::strchr(engine::memory::stripdirectory(file), '.');
@@ -95,21 +100,8 @@ farptr loadadaptershapes(const char* name, int16_t fatal) {
   return shapefiles::loadadapterframe(name, fatal, extensions, static_cast<int>(std::size(extensions)), loadform);
 }
 
-// Shapes that seldom repeat grow when packed: the block is reserved for the
-// worst case and shrunk by the packer to what it wrote.
 farptr loadpackedshapes(const char* name, int16_t fatal) {
-  const char* blockname = engine::memory::stripdirectory(name);
-  farptr cached = engine::memory::recallmemory(blockname);
-  if (!cached.isnull()) return cached;
-  farptr loaded = loadadaptershapes(name, fatal);
-  if (loaded.isnull()) return {};
-  uint32_t worst = (packedbound(loaded) + 15) / 16;
-  auto paragraphs = static_cast<uint16_t>(
-      std::min<uint32_t>(0xFFFF, std::max<uint32_t>(engine::memory::blocksize(loaded), worst)));
-  farptr packed = engine::memory::reservememory(blockname, paragraphs);
-  packshapes(loaded, packed);
-  engine::memory::freememory(loaded);
-  return engine::memory::movememorydown(packed);
+  return driver::shared::loadpacked(name, fatal, packedbound, packshapes);
 }
 
 uint16_t convertedsize(farptr bundle) {
@@ -162,17 +154,14 @@ void setcolourmap(farptr map) {
   uint8_t bytes[256];
   pc::read(map, bytes, sizeof bytes);
   for (int i = 0; i < 256; ++i) {
-    tables.even[i] = bytes[i] >> 4;
-    tables.odd[i] = bytes[i] & 0x0F;
+    self.even[i] = bytes[i] >> 4;
+    self.odd[i] = bytes[i] & 0x0F;
   }
 }
 
-// Until a colour map is set, index i draws i mod 17 (16 writes colour 0).
-void resetdithertables() {
-  for (int i = 0; i < 256; ++i) tables.even[i] = tables.odd[i] = static_cast<uint8_t>(i % 17);
-}
+void resetdithertables() { self = shapefilesstate{}; }
 
-uint8_t dithered(uint8_t index, bool odd) { return odd ? tables.odd[index] : tables.even[index]; }
+uint8_t dithered(uint8_t index, bool odd) { return odd ? self.odd[index] : self.even[index]; }
 
 void loadcolourmap(farptr bundle, char which) {
   char key[] = "!eg0";
@@ -181,21 +170,7 @@ void loadcolourmap(farptr bundle, char which) {
 }
 
 void loadmousecursors(farptr windows[3]) {
-  farptr bundle = engine::shapefiles::loadshapefile("zrmain");
-  farptr picture = engine::resources::locateshape(bundle, "smou");
-  uint16_t pixels = table.startup.pixelsperbyte;
-  auto w = static_cast<uint16_t>(pc::peek16(picture) * pixels), h = pc::peek16(picture + 2);
-  engine::memory::releasememory(bundle);
-  windows[0] = windowdef(w, h, 15);
-  windows[1] = windowdef(w, h, 15);
-  windows[2] = windowdef(static_cast<uint16_t>(w + pixels), h, 15);
-  bundle = engine::shapefiles::loadshapefile("zrmain");
-  driver::shared::setwindow(windows[0]);
-  putshapexy(engine::resources::locateshape(bundle, "smou"), 0, 0);
-  driver::shared::setwindow(windows[1]);
-  putshapexy(engine::resources::locateshape(bundle, "mmou"), 0, 0);
-  engine::memory::releasememory(bundle);
-  drawvisible();
+  driver::shared::pointerwindows(engine::shapefiles::loadshapefile("zrmain"), windows);
 }
 
 }  // namespace ega

@@ -16,7 +16,6 @@ using namespace planar;
 using driver::font;
 
 uint16_t fontword(uint16_t offset) { return pc::peek16(farptr(driver::shared::fontsegment(), offset)); }
-void setfontword(uint16_t offset, uint16_t v) { pc::poke16(farptr(driver::shared::fontsegment(), offset), v); }
 
 struct glyphplace {
   uint16_t at;       // the glyph's bytes in the font segment
@@ -141,30 +140,13 @@ void drawstring(const char* text, bool box) {
     graphics(enablesetreset, static_cast<uint8_t>(box ? ~(fg ^ bg) : ~fg));
     graphics(setreset, box ? static_cast<uint8_t>(fg & bg) : uint8_t{0});
   }
-  uint16_t segment = driver::shared::fontsegment();
-  for (; *text; ++text) {
-    auto code = static_cast<uint8_t>(*text);
-    uint16_t at = fontword(static_cast<uint16_t>(offsetof(font, glyph) + 2 * code));
-    if (at == 0) {
-      if (code == 13 || code == 10) {
-        setfontword(offsetof(font, cursorx), fontword(offsetof(font, leftmargin)));
-        setfontword(offsetof(font, cursory),
-                    static_cast<uint16_t>(fontword(offsetof(font, cursory)) + fontword(offsetof(font, lineheight))));
-      }
-      continue;
-    }
-    if (fontword(offsetof(font, proportional)) & 0xFF) {
-      uint8_t width = pc::peek8(farptr(segment, at++));
-      setfontword(offsetof(font, advance), width);
-      setfontword(offsetof(font, bytesperrow), static_cast<uint16_t>((width + 7) / 8));
-    }
+  driver::shared::eachglyph(text, false, [&](uint16_t at) {
     glyphplace g{at, static_cast<uint16_t>(fontword(offsetof(font, bytesperrow)) & 0xFF),
                  fontword(offsetof(font, height)), static_cast<int16_t>(fontword(offsetof(font, cursorx))),
                  static_cast<int16_t>(fontword(offsetof(font, cursory))), fontword(offsetof(font, advance))};
     if (box) opaqueglyph(g, fg, bg);
     else transparentglyph(g, fg);
-    setfontword(offsetof(font, cursorx), static_cast<uint16_t>(g.x + g.advance));
-  }
+  });
   graphics(enablesetreset, 0);
   graphics(bitmask, 0xFF);
 }

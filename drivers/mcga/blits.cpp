@@ -10,6 +10,7 @@
 
 #include "drivers/mcga/mcga.h"
 #include "drivers/mcga/raster.h"
+#include "drivers/mcga/shared.h"
 #include "platform/modulestate.h"
 
 namespace mcga {
@@ -359,51 +360,25 @@ void keyed(farptr s, place how, int16_t x, int16_t y, bool clip) {
 
 void zoom(uint16_t scale, farptr s, place how, int16_t x, int16_t y, bool clip) {
   const sourcebytes source;
-  if (scale < 2) return;
   placed p = placeshape(s, how, x, y);
-  int32_t W = static_cast<int32_t>((p.w * scale) >> 8), H = static_cast<int32_t>((p.h * scale) >> 8);
-  if (W == 0 || H == 0) return;
-  if (how == place::hot) {
-    driver::shape h;
-    pc::read(s, &h, sizeof h);
-    p.X = x - ((static_cast<int32_t>(h.hotx) * scale) >> 8);
-    p.Y = y - ((static_cast<int32_t>(h.hoty) * scale) >> 8);
-  }
-  uint32_t step = 65536u / scale;
-  uint32_t k = step / 512;
-  uint32_t col0 = k, row0 = k, colfrac0 = 0, rowfrac = 0;
+  driver::shape h;
+  pc::read(s, &h, sizeof h);
+  driver::shared::zoomed z;
+  bool hot = how == place::hot;
+  if (!driver::shared::placezoom(scale, h, hot ? x : p.X, hot ? y : p.Y, hot, clip, z)) return;
   const driver::window& c = currentwindow();
-  if (clip) {
-    if (p.X < c.clipleft) {
-      uint32_t cut = static_cast<uint32_t>(c.clipleft - p.X);
-      W -= static_cast<int32_t>(cut);
-      col0 += (cut * step) >> 8;
-      colfrac0 = (cut * step) & 0xFF;
-      p.X = c.clipleft;
-    }
-    if (p.Y < c.cliptop) {
-      uint32_t cut = static_cast<uint32_t>(c.cliptop - p.Y);
-      H -= static_cast<int32_t>(cut);
-      row0 += (cut * step) >> 8;
-      rowfrac = (cut * step) & 0xFF;
-      p.Y = c.cliptop;
-    }
-    W = std::min<int32_t>(W, c.clipright - p.X);
-    H = std::min<int32_t>(H, c.clipbottom - p.Y);
-    if (W <= 0 || H <= 0) return;
-  }
-  uint32_t srcrow = row0;
-  for (int32_t r = 0; r < H; ++r) {
-    uint32_t acc = colfrac0, srccol = col0;
-    uint16_t off = static_cast<uint16_t>(raster::rowoffset(c, p.Y + r) + p.X);
-    raster::eachbyte(c.segment, off, static_cast<uint32_t>(W), [&](uint8_t& d, uint32_t) {
+  uint32_t srcrow = z.row, rowfrac = z.rowfraction;
+  for (int32_t r = 0; r < z.height; ++r) {
+    uint32_t acc = z.columnfraction, srccol = z.column;
+    uint16_t off = static_cast<uint16_t>(raster::rowoffset(c, z.y + r) + z.x);
+    raster::eachbyte(c.segment, off, static_cast<uint32_t>(z.width), [&](uint8_t& d, uint32_t) {
       uint8_t v = source(p.data + srcrow * p.w + srccol);
       if (v != 255) d = v;
-      acc += step;
+      acc += z.step;
       srccol += acc >> 8;
       acc &= 0xFF;
     });
-    rowfrac += step;
+    rowfrac += z.step;
     srcrow += rowfrac >> 8;
     rowfrac &= 0xFF;
   }

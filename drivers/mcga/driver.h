@@ -142,6 +142,10 @@ struct constants {
   uint16_t planecount;
   uint8_t twopages;
   uint8_t fullredrawpages;
+  uint16_t sparememory = 0;  // paragraphs the arena leaves to DOS at its top (Tandy 400h)
+  // Makes a font colour the colour word of the text field's cursor and the
+  // fill beside its text (CGA 5555h, Tandy 1111h; the others take it as is).
+  uint16_t fontcolourfactor = 1;
 };
 
 // Colour tables of a build, read by the shared code. The four material tables

@@ -82,6 +82,7 @@ uint32_t packedbound(farptr source) {
 void packshapes(farptr source, farptr destination) {
   uint16_t n = entrycount(source);
   uint32_t limit = engine::memory::blockbytes(destination);
+  uint32_t sourcebytes = engine::memory::blockbytes(source);
   std::vector<uint8_t> out(bundledirsize(n));
   pc::read(source, out.data(), 6 + 4 * n);
   std::vector<uint8_t> data;
@@ -90,15 +91,20 @@ void packshapes(farptr source, farptr destination) {
     uint32_t offset = static_cast<uint32_t>(out.size()) - bundledirsize(n);
     for (int b = 0; b < 4; ++b) out[6 + 4 * n + 4 * i + b] = static_cast<uint8_t>(offset >> (8 * b));
     uint32_t bytes = shapebytes(entry);
+    // A shape whose pixels would run past its bundle is a broken file, not
+    // something to read 4 GB for.
+    uint32_t at = pc::linear(entry) - pc::linear(source);
+    if (at + shapeheader > sourcebytes || bytes > sourcebytes - at - shapeheader)
+      engine::exitlist::fatalerror("packshapes - SHAPE PAST ITS BUNDLE\r\n");
     data.resize(shapeheader + bytes);
     pc::read(entry, data.data(), shapeheader + bytes);
     out.insert(out.end(), data.begin(), data.begin() + shapeheader);
-    size_t at = out.size();
-    uint32_t room = limit > at ? static_cast<uint32_t>(limit - at) : 0;
-    out.resize(at + room);
-    int32_t packed = packbytes(data.data() + shapeheader, bytes, out.data() + at, room);
+    size_t put = out.size();
+    uint32_t room = limit > put ? static_cast<uint32_t>(limit - put) : 0;
+    out.resize(put + room);
+    int32_t packed = packbytes(data.data() + shapeheader, bytes, out.data() + put, room);
     if (packed < 0) engine::exitlist::fatalerror("packshapes - PACKED SHAPES DO NOT FIT\r\n");
-    out.resize(at + static_cast<size_t>(packed));
+    out.resize(put + static_cast<size_t>(packed));
   }
   pc::write(destination, out.data(), static_cast<uint32_t>(out.size()));
   engine::memory::resizememory(destination, static_cast<uint16_t>((out.size() + 15) / 16));

@@ -1,9 +1,12 @@
 // Routines that several display drivers share: setwindow and the clip setting
 // (every build), the page handling of the one-page builds (MCGA, CGA, Tandy),
-// drawdisc and the font state (every build) and the one-plane shape packer
-// (MCGA, CGA, Tandy). They draw through driver::current.
+// drawdisc, the font state and the walk of a string's glyphs (every build),
+// the one-plane shape packer (MCGA, CGA, Tandy), the packed loading, the
+// pointer's windows and the geometry of a scaled blit. They draw through
+// driver::current.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "drivers/mcga/driver.h"
@@ -44,6 +47,64 @@ uint16_t fontsegment();
 void setfontcoloursmasked(uint16_t foreground, uint16_t background, uint16_t mask);
 // The two bytes the box entries draw a single character from.
 const char* onecharacter(uint8_t character);
+
+// Walks a string in the current font: a character without a glyph is skipped,
+// and a carriage return or line feed without one returns the cursor to the
+// left margin a line lower; a proportional glyph's width byte first becomes
+// the advance and sets the bytes per glyph row (only the low byte of that
+// word when `lowbyte`, as the MCGA build keeps it). draw(glyph) gets the
+// offset of the glyph's first row; the cursor then moves on by the advance.
+template <class F>
+void eachglyph(const char* text, bool lowbyte, F draw) {
+  const uint16_t segment = fontsegment();
+  auto word = [segment](size_t at) { return pc::peek16(farptr(segment, static_cast<uint16_t>(at))); };
+  auto setword = [segment](size_t at, uint16_t v) { pc::poke16(farptr(segment, static_cast<uint16_t>(at)), v); };
+  for (; *text; ++text) {
+    auto code = static_cast<uint8_t>(*text);
+    uint16_t glyph = word(offsetof(font, glyph) + 2 * code);
+    if (glyph == 0) {
+      if (code == 13 || code == 10) {
+        setword(offsetof(font, cursorx), word(offsetof(font, leftmargin)));
+        setword(offsetof(font, cursory), static_cast<uint16_t>(word(offsetof(font, cursory)) + word(offsetof(font, lineheight))));
+      }
+      continue;
+    }
+    if (word(offsetof(font, proportional)) & 0xFF) {
+      uint8_t width = pc::peek8(farptr(segment, glyph++));
+      setword(offsetof(font, advance), width);
+      if (lowbyte) pc::poke8(farptr(segment, offsetof(font, bytesperrow)), static_cast<uint8_t>((width + 7) / 8));
+      else setword(offsetof(font, bytesperrow), static_cast<uint16_t>((width + 7) / 8));
+    }
+    draw(glyph);
+    setword(offsetof(font, cursorx), static_cast<uint16_t>(word(offsetof(font, cursorx)) + word(offsetof(font, advance))));
+  }
+}
+
+// Shape files the way every build keeps them packed in memory: a cached block
+// of the name, or the bundle of the build's adapter loader packed by `pack`
+// into a block reserved for the worst case `bound` gives and shrunk to what
+// was written.
+farptr loadpacked(const char* name, int16_t fatal, uint32_t (*bound)(farptr), void (*pack)(farptr, farptr));
+
+// The mouse pointer's windows from the loaded main shape file (which is
+// released): the picture "smou" and the mask "mmou" each drawn into a window
+// of its size, and a third window one byte column wider for what lies under
+// the pointer; the screen is then the drawing target.
+void pointerwindows(farptr bundle, farptr windows[3]);
+
+// Where a scaled blit draws and which source pixel comes first: the drawn
+// rectangle after the clip, the placed x before it, the 8.8 step between
+// pixels, and the source column and row of the first pixel with their 8.8
+// fractions (the source starts half a step in; every pixel the clip cuts
+// moves it on by a step).
+struct zoomed {
+  int32_t x, y, width, height, placedx;
+  uint32_t step, column, columnfraction, row, rowfraction;
+};
+// (x, y): the hotspot's place for hot, the top-left pixel otherwise. False
+// when nothing is drawn: a scale below 2, a drawn size of 0, or all clipped
+// (against the current window's pixel clip words).
+bool placezoom(uint16_t scale, const shape& s, int32_t x, int32_t y, bool hot, bool clip, zoomed& z);
 
 // The one-plane packer: every shape of the source bundle is run-length packed
 // into the destination block, which is then shrunk to the packed size. Packing

@@ -1,3 +1,4 @@
+// The window as a PNG file: the headless back end's screen dumps.
 #include "editor/gfx/png.h"
 
 #include <png.h>

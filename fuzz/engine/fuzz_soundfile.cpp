@@ -14,6 +14,8 @@
 #include "engine/sequencer.h"
 #include "engine/sounddriver.h"
 #include "engine/soundfiles.h"
+#include "platform/cpu.h"
+#include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/sound/drivers.h"
 #include "platform/sound/recording.h"
@@ -46,14 +48,11 @@ std::string entryname(const uint8_t* data, size_t size, size_t index) {
   return std::string(reinterpret_cast<const char*>(data + at), 4);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  machine();
-  if (size < 6 || size > 60000) return 0;
+// Loads, prepares and plays one input through the recording driver.
+void playinput(const uint8_t* data, size_t size) {
   engine::memory::initmemory();
   pc::sound::recording::setinitresult(size & 1 ? 0x90 : 6);
-  if (sound::loadsounddriver("rec1", 0, 0) != 0) return 0;
+  if (sound::loadsounddriver("rec1", 0, 0) != 0) return;
   const pc::farptr file = engine::memory::reservebytes("fuzz.sng", static_cast<uint32_t>(size));
   pc::write(file, data, static_cast<uint32_t>(size));
   const std::string first = entryname(data, size, 0), second = entryname(data, size, 1);
@@ -68,6 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sound::preparesound(file, file, first.c_str());
   sound::stopsong();
   sound::unloadsounddriver();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  machine();
+  if (size < 6 || size > 60000) return 0;
+  // A fatal error (memory running out, say) waits for a key and ends the
+  // program: it gets its key, and its end is taken here.
+  pc::presskey(pc::keynamed("Enter"));
+  pc::releasekey(pc::keynamed("Enter"));
+  try {
+    playinput(data, size);
+  } catch (const pc::programexit&) {
+  }
   pc::sound::recording::calls().clear();
   return 0;
 }

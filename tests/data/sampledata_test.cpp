@@ -55,7 +55,7 @@ TEST_F(SampleData, TheMainResourceHoldsEveryListedText) {
     ASSERT_FALSE(item.isnull()) << key;
     EXPECT_FALSE(pc::peekstring(item).empty()) << key;
   }
-  EXPECT_NE(pc::peekstring(engine::texts::locatetext(main, "dos")).find("[ No  [ Yes"), std::string::npos);
+  EXPECT_NE(pc::peekstring(engine::texts::locatetext(main, "dos")).find("[ No [ Yes"), std::string::npos);
 }
 
 // Sides of each road code: 1 top, 2 bottom, 3 right, 4 left.

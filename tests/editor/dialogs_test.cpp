@@ -2,10 +2,12 @@
 // and name field, and the file list's order and folder moves.
 #include <gtest/gtest.h>
 
+#include "editor/dialogs.h"
 #include "editor/filebrowser.h"
 #include "editor/mainloop.h"
 #include "editor/paths.h"
 #include "editor/toolkit.h"
+#include "editor/trackfile.h"
 #include "tests/editor/fixture.h"
 
 namespace {
@@ -145,6 +147,23 @@ TEST_F(Dialogs, TheFileListPutsFoldersThenDrivesThenFiles) {
   EXPECT_EQ(filebrowser::filelist(), expected);
 }
 
+TEST_F(Dialogs, AFolderOfMoreThanTheListHoldsShowsItsFirstNames) {
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%04d.trk", i);
+    editortest::writebytes(folder / name, {});
+  }
+  filebrowser::buildfilelist("trk", 200, 104, 599, 415);
+  const std::vector<std::string>& list = filebrowser::filelist();
+  ASSERT_EQ(list.size(), filebrowser::maxentries);
+  size_t first = static_cast<size_t>(std::find(list.begin(), list.end(), "T0000.trk") - list.begin());
+  for (size_t i = first; i < list.size(); ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%04zu.trk", i - first);
+    ASSERT_EQ(list[i], name);
+  }
+}
+
 TEST_F(Dialogs, TheListScrollsNoFurtherThanItsEnd) {
   for (int i = 0; i < 30; ++i) editortest::writebytes(folder / ("t" + std::to_string(100 + i) + ".trk"), {});
   std::string script;
@@ -154,6 +173,113 @@ TEST_F(Dialogs, TheListScrollsNoFurtherThanItsEnd) {
   size_t count = filebrowser::filelist().size();
   while (gfx::seconds() < 0.5) filebrowser::pollfilelist();
   EXPECT_EQ(filebrowser::firstshown(), count - 17);
+}
+
+TEST_F(Dialogs, TheLoadDialogEndsOnlyByItsOwnButtons) {
+  trackmap::map().background = 2;
+  ASSERT_EQ(trackfile::writetrack(path("ring.trk")), "");
+  // The file's row in the list, below the parent folder and the drives.
+  filebrowser::buildfilelist("trk", 200, 104, 599, 415);
+  const std::vector<std::string>& list = filebrowser::filelist();
+  int entry = static_cast<int>(std::find(list.begin(), list.end(), "ring.trk") - list.begin());
+  std::string pickfile = "mouse 300 " + std::to_string(120 + 16 * entry) + "\nclick left\nwait 10\n";
+  // Load at x 512 to 592, Cancel at 416 to 496, both at y 424; the list's
+  // down button at x 575, y 383.
+  const std::string load = "wait 10\nmouse 550 440\nclick left\n";
+  struct row {
+    const char* what;
+    std::string script;
+    bool loaded;
+  } rows[] = {
+      {"a typed name", "type ring\n" + load, true},
+      {"a name from the list", pickfile + load, true},
+      {"the list scrolled first", "mouse 587 398\nclick left\nwait 10\ntype ring\n" + load, true},
+      {"Enter and Esc do nothing", "type ring\nkey Enter\nkey Esc\n" + load, true},
+      {"cancelled", "type ring\nwait 10\nmouse 450 440\nclick left\n", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    layer("wait 2\n" + r.script);
+    trackmap::newmap();
+    editor().trackname.clear();
+    dialogs::loaddialog();
+    EXPECT_EQ(trackmap::map().background, r.loaded ? 2 : 4);
+    EXPECT_EQ(editor().trackname, r.loaded ? "ring.trk" : "");
+  }
+}
+
+TEST_F(Dialogs, TheBackgroundChooserTakesALeftClickOnARowOnly) {
+  // Rows of 32 pixels every 40 from y 140, between x 320 and 479.
+  struct row {
+    const char* what;
+    const char* script;
+    uint8_t background;
+  } rows[] = {
+      {"the third row", "mouse 400 230\nclick left\n", 2},
+      {"between two rows, then the first", "mouse 400 175\nclick left\nwait 10\nmouse 330 141\nclick left\n", 0},
+      {"beside the rows, then a right click", "mouse 300 230\nclick left\nwait 10\nclick right\n", 7},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    layer(std::string("wait 2\n") + r.script);
+    trackmap::map().background = 7;
+    dialogs::choosebackground();
+    EXPECT_EQ(trackmap::map().background, r.background);
+  }
+}
+
+TEST_F(Dialogs, AKeyNeverConfirms) {
+  // The confirming button at x 288, the other at 432, both at y 270.
+  struct row {
+    const char* what;
+    void (*dialog)();
+    const char* script;
+    bool modified;
+    bool ended, cleared;
+  } rows[] = {
+      {"quit, unchanged", dialogs::quiteditor, "", false, true, false},
+      {"quit after a change, a key", dialogs::quiteditor, "key q\n", true, false, false},
+      {"quit after a change, Stay", dialogs::quiteditor, "mouse 460 285\nclick left\n", true, false, false},
+      {"quit after a change, Quit", dialogs::quiteditor, "mouse 320 285\nclick left\n", true, true, false},
+      {"new, Enter", dialogs::newtrack, "key Enter\n", true, false, false},
+      {"new, OK", dialogs::newtrack, "mouse 320 285\nclick left\n", true, false, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    layer(std::string("wait 2\n") + r.script);
+    trackmap::newmap();
+    tile(5, 5) = 4;
+    editor().modified = r.modified;
+    bool ended = false;
+    try {
+      r.dialog();
+    } catch (const gfx::programend& end) {
+      ended = end.code == 0;
+    }
+    EXPECT_EQ(ended, r.ended);
+    EXPECT_EQ(tile(5, 5), r.cleared ? 0 : 4);
+    if (!r.ended) EXPECT_EQ(editor().modified, r.modified && !r.cleared);
+  }
+}
+
+TEST_F(Dialogs, ALongMessageIsBrokenIntoLinesThatFitTheErrorBox) {
+  // The box holds 54 characters a line.
+  std::string path = "/home/someone/a/rather/deep/folder/of/tracks/that/goes/on/and/on/ring.trk";
+  struct row {
+    const char* what;
+    std::string message;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"short", "File not found or wrong name", {"File not found or wrong name"}},
+      {"broken at a blank", "The graphics file broken.tga is damaged: a size beyond the file",
+       {"The graphics file broken.tga is damaged: a size beyond", "the file"}},
+      {"a long path cut where it must be", "Could not save " + path + ": No space left on device",
+       {"Could not save", path.substr(0, 54), path.substr(54) + ": No space left on device"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(toolkit::messagelines(r.message), r.lines);
+  }
 }
 
 TEST_F(Dialogs, FolderMoves) {

@@ -106,7 +106,8 @@ TEST_F(Files, AFailedSaveLeavesTheOldFileWhole) {
   std::filesystem::create_directory(folder / "kept.trk.new");  // the new copy cannot be made
   sample();
   editor().modified = true;
-  EXPECT_NE(trackfile::writetrack(path("kept.trk")), "");
+  // The message names the file, not the folder the dialog showed.
+  EXPECT_EQ(trackfile::writetrack(path("kept.trk")), "Could not save kept.trk: Is a directory");
   EXPECT_EQ(editortest::readbytes(folder / "kept.trk"), bytes(1802, 9));
   EXPECT_TRUE(editor().modified);
 }

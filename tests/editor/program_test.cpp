@@ -37,8 +37,9 @@ class Program : public EditorTest {
     bytes b = editortest::readbytes(folder / "stderr.txt");
     return std::string(b.begin(), b.end());
   }
-  // FNV-1a over the shot's pixels.
-  uint32_t checksum(const std::string& shot) {
+  // FNV-1a over the shot's pixels; with `withoutlist` the file list's rows
+  // count as black, as they hold the drives of the machine the test runs on.
+  uint32_t checksum(const std::string& shot, bool withoutlist = false) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     std::string file = (folder / (shot + ".png")).string();
@@ -46,6 +47,9 @@ class Program : public EditorTest {
     image.format = PNG_FORMAT_RGB;
     bytes pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
+    if (withoutlist)
+      for (size_t y = 108; y <= 411; ++y)
+        std::fill_n(pixels.begin() + static_cast<long>(3 * (y * image.width + 204)), 3 * (567 - 204 + 1), 0);
     uint32_t hash = 2166136261u;
     for (uint8_t b : pixels) hash = (hash ^ b) * 16777619u;
     return hash;
@@ -120,9 +124,9 @@ TEST_F(Program, AWholeSession) {
   struct {
     const char* shot;
     uint32_t sum;
-  } shots[] = {{"about", 0xd507a5ca}, {"placed", 0x1827348e}, {"savedialog", 0x2b94949f},
-               {"loaded", 0x1827348e}, {"overwrite", 0x9684a4d1}};
+  } shots[] = {{"about", 0xd507a5ca}, {"placed", 0x9428dc4a}, {"loaded", 0x9428dc4a}, {"overwrite", 0xf4ac8993}};
   for (const auto& s : shots) EXPECT_EQ(checksum(s.shot), s.sum) << s.shot;
+  EXPECT_EQ(checksum("savedialog", true), 0x9413dc4bu);
 }
 
 }  // namespace

@@ -19,8 +19,14 @@ void undo() {
   calls += name;
 }
 
-TEST(ExitList, RunsEachRoutineOnceLastAddedFirstAndStaysForASecondRun) {
+// Each case starts with an empty log and a machine of its own.
+class ExitList : public ::testing::Test {
+ protected:
+  ExitList() { calls.clear(); }
   pc::scopedmachine machine;
+};
+
+TEST_F(ExitList, RunsEachRoutineOnceLastAddedFirstAndStaysForASecondRun) {
   runexitlist();
   EXPECT_EQ(calls, "");
   addexitroutine(undo<'a'>);
@@ -33,8 +39,7 @@ TEST(ExitList, RunsEachRoutineOnceLastAddedFirstAndStaysForASecondRun) {
   EXPECT_EQ(calls, "cbacba");
 }
 
-TEST(ExitList, TheEleventhRoutineOverflows) {
-  pc::scopedmachine machine;
+TEST_F(ExitList, TheEleventhRoutineOverflows) {
   addexitroutine(undo<'0'>);
   addexitroutine(undo<'1'>);
   addexitroutine(undo<'2'>);
@@ -51,7 +56,7 @@ TEST(ExitList, TheEleventhRoutineOverflows) {
   EXPECT_EQ(calls, "9876543210");  // the fatal error ran the ten listed ones
 }
 
-TEST(ExitList, ANewMachineStartsAProgramWithAnEmptyList) {
+TEST_F(ExitList, ANewMachineStartsAProgramWithAnEmptyList) {
   {
     pc::scopedmachine first;
     for (auto r : {undo<'0'>, undo<'1'>, undo<'2'>, undo<'3'>, undo<'4'>}) addexitroutine(r);
@@ -64,8 +69,7 @@ TEST(ExitList, ANewMachineStartsAProgramWithAnEmptyList) {
   EXPECT_EQ(calls, "a98765");
 }
 
-TEST(ExitList, ExitProgramRunsTheListAndEndsWithCodeZero) {
-  pc::scopedmachine machine;
+TEST_F(ExitList, ExitProgramRunsTheListAndEndsWithCodeZero) {
   addexitroutine(undo<'a'>);
   int code = -1;
   try {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,6 +103,9 @@ class GameRun : public ::testing::Test {
     fs::create_directories(folder);
     const std::array<uint8_t, 6> emptydirectory = {6, 0, 0, 0, 0, 0};
     write("main.res", emptydirectory.data(), emptydirectory.size());
+    // Start-up takes the pointer from the main pictures and the dialog font.
+    const fs::path game = std::getenv("VORTAG_GAMEDIR");
+    for (const char* file : {"zrmain.PVS", "fontdef.fnt"}) fs::copy_file(game / file, folder / file);
     drivers("pc15");
     mcga::select();
   }

@@ -43,6 +43,7 @@ TEST_F(headlesstest, ScriptFeedsKeysAtTheirTimes) {
       "wait 100\n"
       "key Enter\n"
       "type Go!\n"
+      "wait 1\n"
       "mouse 30 40\n"
       "mousedown left\n");
   EXPECT_EQ(biosread(), 0x1C0D);
@@ -50,6 +51,7 @@ TEST_F(headlesstest, ScriptFeedsKeysAtTheirTimes) {
   EXPECT_EQ(biosread(), 0x2247);
   EXPECT_EQ(biosread(), 0x186F);
   EXPECT_EQ(biosread(), 0x0221);
+  for (int i = 0; i < 5; ++i) pc::idle();  // the mouse line comes after the typing
   pc::regs r = mouse();
   EXPECT_EQ(r.cx, 30);
   EXPECT_EQ(r.dx, 40);

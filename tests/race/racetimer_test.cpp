@@ -35,6 +35,7 @@ class RaceTimer : public ::testing::Test {
     frontend::gamesetup::currentsetup().tickcount = 0;
     flags() = {};
     flags().racestate = racestate;
+    engine::input::setmousecontrol(0);
     setinputlog(logat);
     resetraceflags();
     startracetimer();
@@ -43,6 +44,7 @@ class RaceTimer : public ::testing::Test {
   void finish() {
     if (!started) return;
     stopracetimer();
+    engine::input::setmousecontrol(0);
     engine::timer::restoretimer();
     engine::keyboard::restorekeyboard();
     started = false;
@@ -196,7 +198,7 @@ TEST(AnalogSteering, MouseAndJoystickTargets) {
 
 TEST_F(RaceTimer, MouseSteeringBecomesSteerBitsBeforeTheTick) {
   start(20);
-  flags().mousecontrol = 1;
+  engine::input::setmousecontrol(1);
   pc::setmouseposition(250, 100);  // target 72
   pc::setmousebuttons(2);          // right button: accelerate
   interrupts(1);

@@ -18,20 +18,15 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/pixelimage.h"
+#include "tests/support/shapebundle.h"
 
 namespace mcgatest {
 
 using bytes = std::vector<uint8_t>;
 using pc::farptr;
 
-// A picture of the pixels of a window, row by row.
-struct image {
-  int width = 0, height = 0;
-  bytes pixels;
-  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  friend bool operator==(const image&, const image&) = default;
-};
+using testsupport::image;
 
 inline driver::window descriptor(farptr w) {
   driver::window d;
@@ -124,32 +119,8 @@ class Mcga : public ::testing::Test {
   std::unique_ptr<pc::scopedmachine> machine;
 };
 
-// A shape file image: the directory, then each entry's 16-byte header and data.
-struct entry {
-  std::string name;
-  driver::shape header;
-  bytes data;
-};
-inline bytes bundlebytes(const std::vector<entry>& entries) {
-  uint16_t n = static_cast<uint16_t>(entries.size());
-  bytes b(driver::bundledirsize(n), 0);
-  b[4] = static_cast<uint8_t>(n);
-  b[5] = static_cast<uint8_t>(n >> 8);
-  bytes data;
-  for (uint16_t i = 0; i < n; ++i) {
-    for (int k = 0; k < 4; ++k)
-      b[6 + 4 * i + k] = static_cast<uint8_t>(k < static_cast<int>(entries[i].name.size()) ? entries[i].name[k] : ' ');
-    uint32_t offset = static_cast<uint32_t>(data.size());
-    for (int k = 0; k < 4; ++k) b[6 + 4 * n + 4 * i + k] = static_cast<uint8_t>(offset >> (8 * k));
-    const uint8_t* head = reinterpret_cast<const uint8_t*>(&entries[i].header);
-    data.insert(data.end(), head, head + sizeof(driver::shape));
-    data.insert(data.end(), entries[i].data.begin(), entries[i].data.end());
-  }
-  b.insert(b.end(), data.begin(), data.end());
-  uint32_t total = static_cast<uint32_t>(b.size());
-  for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(total >> (8 * k));
-  return b;
-}
+using entry = testsupport::shapeentry;
+using testsupport::bundlebytes;
 inline entry shapeentry(const std::string& name, uint16_t w, const bytes& data) {
   return {name, driver::shape{w, static_cast<uint16_t>(w ? data.size() / w : 0), 0, 0, 0, 0, {}}, data};
 }

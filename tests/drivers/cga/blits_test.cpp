@@ -11,9 +11,6 @@
 namespace cgatest {
 namespace {
 
-enum class placing { hot, xy, pos };
-enum class combine { andmode, copymode, ormode };
-
 constexpr int16_t hotx = 5, hoty = 2, posx = 7, posy = 9;
 constexpr int16_t clipleft = 13, clipright = 301, cliptop = 6, clipbottom = 190;  // bytes 3 to 75
 
@@ -24,32 +21,9 @@ class Blits : public Cga {
   }
   farptr shape() { return makeshape(3, 4, packed(values, 12), hotx, hoty, posx, posy); }
 
-  using entry = void (*)(farptr, int16_t, int16_t);
-  using posentry = void (*)(farptr);
-  void draw(const driver::entries& d, combine m, placing how, bool clip, farptr s, int16_t x, int16_t y) {
-    entry hot[3][2] = {{d.andshapehot, d.andshapecliphot}, {d.putshapehot, d.putshapecliphot}, {d.orshapehot, d.orshapecliphot}};
-    entry xy[3][2] = {{d.andshapexy, d.andshapeclipxy}, {d.putshapexy, d.putshapeclipxy}, {d.orshapexy, d.orshapeclipxy}};
-    posentry pos[3][2] = {{d.andshapepos, d.andshapeclippos}, {d.putshapepos, d.putshapeclippos}, {d.orshapepos, d.orshapeclippos}};
-    int i = static_cast<int>(m), c = clip ? 1 : 0;
-    if (how == placing::hot) hot[i][c](s, x, y);
-    else if (how == placing::xy) xy[i][c](s, x, y);
-    else pos[i][c](s);
-  }
-
-  // The raw blit as pixels: placed, clipped by byte columns and rows, the
-  // pixels combined one by one.
+  // With the clip rectangle of the tests set.
   void model(image& want, combine m, int X, int Y, bool clip) const {
-    int column = X >> 2;
-    if (clip && column + 3 <= clipleft / 4) return;  // only carried pixels would reach the clip
-    for (int j = 0; j < 4; ++j)
-      for (int i = 0; i < 12; ++i) {
-        int x = X + i, y = Y + j;
-        if (clip && (y < cliptop || y >= clipbottom || (x >> 2) < clipleft / 4 || (x >> 2) >= clipright / 4)) continue;
-        if (!clip && (x < 0 || x >= 320 || y < 0 || y >= 200)) continue;
-        uint8_t v = values[static_cast<size_t>(j * 12 + i)];
-        uint8_t& d = want.at(x, y);
-        d = m == combine::andmode ? static_cast<uint8_t>(d & v) : m == combine::ormode ? static_cast<uint8_t>(d | v) : v;
-      }
+    rawmodel(want, values, 12, m, X, Y, clip, false);
   }
 
   bytes values;  // 12 by 4 pixels
@@ -90,9 +64,9 @@ TEST_F(Blits, RawShapesAtEveryPlaceInAByteAndAcrossEveryClipEdge) {
       int X = p.how == placing::hot ? p.x - hotx : p.how == placing::pos ? posx : p.x;
       int Y = p.how == placing::hot ? p.y - hoty : p.how == placing::pos ? posy : p.y;
       if (p.how == placing::pos && !p.clip) X &= ~3;
-      model(want, m, X, Y, p.clip);
       driver::current->setclip(clipleft, clipright, cliptop, clipbottom);
-      draw(*driver::current, m, p.how, p.clip, s, p.x, p.y);
+      model(want, m, X, Y, p.clip);
+      rawblit(m, p.how, p.clip, s, p.x, p.y);
       image got = capture();
       EXPECT_EQ(got, want) << differences(got, want);
     }
@@ -155,8 +129,8 @@ TEST_F(Blits, PackedShapesDrawAsRawOnesAtTheByteColumn) {
     driver::current->setclip(0, 320, 0, 200);
     scribble();
     image want = capture();
-    model(want, p.m, p.x & ~3, p.y, p.clip);
     driver::current->setclip(clipleft, clipright, cliptop, clipbottom);
+    model(want, p.m, p.x & ~3, p.y, p.clip);
     const driver::entries& d = *driver::current;
     if (p.clip) d.putpackedclipxy(packedshape, p.x, p.y);
     else if (p.m == combine::andmode) d.andpackedxy(packedshape, p.x, p.y);

@@ -34,12 +34,7 @@ shapeentry chunky(const std::string& name, uint16_t w, uint16_t h, const bytes& 
 
 class Files : public Cga {
  protected:
-  static bytes data(farptr bundle, const char* key) {
-    farptr s = engine::resources::locateshape(bundle, key);
-    bytes b(static_cast<size_t>(pc::peek16(s)) * pc::peek16(s + 2));
-    pc::read(s + driver::shapeheader, b.data(), static_cast<uint32_t>(b.size()));
-    return b;
-  }
+  static bytes data(farptr bundle, const char* key) { return shapedata(bundle, key); }
   static driver::shape header(farptr bundle, const char* key) {
     driver::shape s;
     pc::read(engine::resources::locateshape(bundle, key), &s, sizeof s);

@@ -8,8 +8,6 @@
 namespace cgatest {
 namespace {
 
-enum class filler { solid, dither, stipple };
-
 struct spanmodel {
   filler kind;
   uint16_t colour, pattern;
@@ -18,31 +16,8 @@ struct spanmodel {
 
 class Spans : public Cga {
  protected:
-  // Pixel x of row y of a span, as the model gives it, over `old`.
-  uint8_t modelled(const spanmodel& m, int x, int y, uint8_t old) const {
-    if (m.kind == filler::solid) return areapixel(m.colour, x, y);
-    uint8_t row = static_cast<uint8_t>((y & 1) ? m.pattern >> 8 : m.pattern);
-    int offset = rowstart(y) + x / 4;
-    bool bit = row & (0x80 >> ((offset & 1) * 4 + x % 4));
-    auto of = [&](uint8_t b) { return static_cast<uint8_t>((b >> shiftof(x)) & 3); };
-    if (m.kind == filler::dither) return bit ? of(m.second) : of(static_cast<uint8_t>(m.colour));
-    return bit ? areapixel(m.colour, x, y) : old;
-  }
-
   void check(const spanmodel& m, const std::vector<int16_t>& left, const std::vector<int16_t>& right, int16_t first) {
-    scribble();
-    image want = capture();
-    for (size_t r = 0; r < left.size(); ++r)
-      for (int x = left[r]; x <= right[r]; ++x)
-        want.at(x, first + static_cast<int>(r)) = modelled(m, x, first + static_cast<int>(r), want.at(x, first + static_cast<int>(r)));
-    driver::pattern() = {m.pattern, m.second};
-    auto rows = static_cast<int16_t>(left.size());
-    if (m.kind == filler::solid) driver::current->solidspans(left.data(), right.data(), first, rows, m.colour);
-    if (m.kind == filler::dither) driver::current->ditherspans(left.data(), right.data(), first, rows, m.colour);
-    if (m.kind == filler::stipple) driver::current->stipplespans(left.data(), right.data(), first, rows, m.colour);
-    EXPECT_EQ(driver::pattern().pattern, m.pattern);  // the fillers work on copies
-    image got = capture();
-    EXPECT_EQ(got, want) << differences(got, want);
+    checkspans(m.kind, m.colour, m.pattern, m.second, true, left, right, first);
   }
 };
 

@@ -94,6 +94,21 @@ TEST_F(Text, DrawcharboxDrawsLikeTheOneLetterString) {
   EXPECT_EQ(capture(), one);
 }
 
+// The field's cursor is exclusive-ored with the foreground over the byte,
+// and the field beside its text filled with the background over the byte:
+// the 2-bit font colours as solid colour words.
+TEST_F(Text, TheTextFieldsCursorAndRestTakeSolidColours) {
+  scribble();
+  driver::current->setfontcolours(1, 2);
+  fieldscreens field = textfield(20, 30, 24);
+  image want = field.closed;
+  for (int x = 20; x < 28; ++x) want.at(x, 39) ^= 1;  // a cursor row at the foot of the line
+  EXPECT_EQ(field.open, want) << differences(field.open, want);
+  for (int y = 30; y < 40; ++y)
+    for (int x = 28; x < 44; ++x) EXPECT_EQ(field.closed.at(x, y), 2) << x << "," << y;
+  EXPECT_EQ(field.closed.at(44, 30), capture().at(44, 30));
+}
+
 // Text is not clipped, but no glyph writes beyond the window it is drawn in.
 TEST_F(Text, GlyphsPastTheWindowAreCutAtItsEdges) {
   makewindow(16, 3);

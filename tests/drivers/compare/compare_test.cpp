@@ -1,6 +1,7 @@
 // The same scenes through every build's driver: where the builds must agree
 // (shapes at whole bytes, text at whole bytes, spans, polygons, discs,
-// rectangles), their screens agree pixel for pixel in logical colours; and
+// rectangles), their screens agree pixel for pixel, each build's pixel being
+// what its colour tables make of the first build's logical colour there; and
 // the game starts and ends the same in every build.
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cctype>
 
 #include "engine/files.h"
+#include "engine/memory.h"
 #include "engine/polygon.h"
 #include "engine/primitives.h"
 #include "engine/resources.h"
@@ -47,8 +49,9 @@ const namedscene scenes[] = {
        d().xorrectnc(64, 5, 40, 190, colour(6));
        driver::current->setclip(24, 296, 8, 190);
        d().fillrect(0, 150, 320, 10, colour(12));
-       d().plotpixel(100, 180, colour(14));
-       d().plotpixel(20, 180, colour(14));  // clipped in both
+       // A CGA pixel takes the low bits of the word: a solid colour agrees.
+       d().plotpixel(100, 180, colour(10));
+       d().plotpixel(20, 180, colour(10));  // clipped in all
      }},
     {"polygons and discs",
      [](const scenefiles&) {
@@ -56,9 +59,9 @@ const namedscene scenes[] = {
                        {110, 160}, {130, 100}, {80, 70}, {140, 70}};
        engine::polygon::solidpolygon(colour(4), 10, star);
        point tri[] = {{-40, 150}, {90, 120}, {20, 230}};
-       engine::polygon::ditherpolygon(0xAA55, colour(1), colour(14), 3, tri);
+       engine::polygon::ditherpolygon(pattern(0xAA55), colour(1), colour(14), 3, tri);
        point quad[] = {{250, 120}, {340, 110}, {330, 210}, {240, 190}};
-       engine::polygon::stipplepolygon(0xCC33, colour(10), 4, quad);
+       engine::polygon::stipplepolygon(pattern(0xCC33), colour(10), 4, quad);
        for (int i = 0; i < 8; ++i)
          d().drawdisc(static_cast<int16_t>(20 + 35 * i), 185, static_cast<uint16_t>(4 + 6 * i), colour(2 + i));
        engine::primitives::screenwheel w{{270, 40, 270, 15, 290, 40}, 282, 44};
@@ -140,13 +143,14 @@ const namedscene scenes[] = {
        const char* fonts[] = {"fontdef.fnt", "fontn.fnt", "fontled.fnt"};
        for (int i = 0; i < 3; ++i) {
          d().setfont(engine::files::loadfile(fonts[i], true));
-         d().setfontcolours(static_cast<uint16_t>(14 - i), 1);
+         // Font colours are pixel values: the ones every build shows alike.
+         d().setfontcolours(static_cast<uint16_t>(15 - 5 * i), 0);
          d().drawtext("Vortag: drive, race, replay! 0123456789", static_cast<int16_t>(5 + i), static_cast<int16_t>(10 + 30 * i));
          d().settextpos(17, static_cast<int16_t>(24 + 30 * i));
          d().drawtextcur("ON THE LINE\rAND BACK");
        }
        // Opaque cells agree where the cursor and the advance are whole bytes.
-       d().setfontcolours(15, 4);
+       d().setfontcolours(15, 10);
        d().drawtextbox("12:34.56 -0", 16, 150);
        d().drawcharbox('7', 120, 170);
      }},
@@ -178,7 +182,7 @@ TEST_P(Compare, EveryBuildDrawsTheSceneAsTheFirst) {
   for (uint8_t p : expected.pixels) drawn += p != 0;
   EXPECT_GT(drawn, 200) << s.name << " draws little in " << first.name;
   for (size_t i = 1; i < builds().size(); ++i) {
-    logicalimage image = draw(builds()[i], folder(), s.name, s.draw);
+    logicalimage image = drawagainst(builds()[i], expected, folder(), s.name, s.draw);
     EXPECT_EQ(image, expected) << s.name << ": " << builds()[i].name << " against " << first.name << "\n"
                                << differences(image, expected);
   }
@@ -192,13 +196,15 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Compare, ::testing::ValuesIn(scenes), [](const 
 });
 
 // What a run of the game program leaves: its exit code, the video mode,
-// whether the keyboard, timer and keyboard-service vectors are back, and the
-// track it loaded.
+// whether the keyboard, timer and keyboard-service vectors are back, the
+// track it loaded, and the conventional memory its arena left to DOS beyond
+// what the build keeps free.
 struct gamerun {
   int code;
   uint8_t mode;
   bool vectorsback;
   bytes track;
+  int leftfordos;
   friend bool operator==(const gamerun&, const gamerun&) = default;
 };
 
@@ -222,6 +228,7 @@ gamerun rungame(const build& b) {
   run.mode = pc::videomode();
   run.vectorsback = true;
   for (int i = 0; i < 3; ++i) run.vectorsback &= pc::getvector(vectors[i]) == before[i];
+  run.leftfordos = 0xA000 - engine::memory::arena().end - driver::current->startup.sparememory;
   run.track.resize(1802);
   pc::read(race::tables::table(offsetof(frontend::trakdata::layout, tiles)), run.track.data(), 1802);
   driver::current = nullptr;

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "drivers/cga/cga.h"
 #include "drivers/ega/ega.h"
 #include "drivers/mcga/mcga.h"
+#include "drivers/tandy/tandy.h"
 #include "engine/memory.h"
 #include "engine/shapefiles.h"
 #include "platform/cpu.h"
@@ -38,17 +40,50 @@ testsupport::shapeentry picture(const std::string& name, uint16_t w, uint16_t h,
   return {name, driver::shape{w, h, 4, 2, 24, 16, {}}, data};
 }
 
+// The screen on view of the one-page builds of several pixels a byte.
+uint8_t cgapixel(int x, int y) {
+  uint8_t b = pc::peek8(pc::farptr(0xB800, static_cast<uint16_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 4)));
+  return static_cast<uint8_t>((b >> (6 - 2 * (x & 3))) & 3);
+}
+uint8_t tandypixel(int x, int y) {
+  uint8_t b = pc::peek8(pc::farptr(0xB800, static_cast<uint16_t>((y & 3) * 0x2000 + (y / 4) * 160 + x / 2)));
+  return static_cast<uint8_t>((x & 1) ? b & 15 : b >> 4);
+}
+
+uint8_t cgaareapixel(uint16_t c, int x, int y) {
+  uint8_t b = static_cast<uint8_t>((y & 1) ? c : c >> 8);
+  return static_cast<uint8_t>((b >> (6 - 2 * (x & 3))) & 3);
+}
+
+// What the first build shows, read back as logical colours.
+logicalimage logicalscreen(const build& b) {
+  uint8_t logical[256];
+  std::fill(std::begin(logical), std::end(logical), 255);
+  for (int n = 15; n >= 0; --n) logical[b.pixelof(colour(n), 0, 0)] = static_cast<uint8_t>(n);
+  logicalimage image;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) image.pixels[static_cast<size_t>(y) * 320 + x] = logical[b.pixel(x, y)];
+  return image;
+}
+
 }  // namespace
 
 const std::vector<build>& builds() {
   static const std::vector<build> all = {
-      {"mcga", mcga::select, [](uint16_t c) { return static_cast<uint8_t>(c); }, mcgapixel},
-      {"ega", ega::select, [](uint16_t c) { return static_cast<uint8_t>(c & 15); }, egapixel},
+      {"mcga", mcga::select, [](uint16_t c, int, int) { return static_cast<uint8_t>(c); }, mcgapixel},
+      {"ega", ega::select, [](uint16_t c, int, int) { return static_cast<uint8_t>(c & 15); }, egapixel},
+      {"cga", cga::select, cgaareapixel, cgapixel},
+      {"tandy", tandy::select, [](uint16_t c, int, int) { return static_cast<uint8_t>(c & 15); }, tandypixel},
   };
   return all;
 }
 
 uint16_t colour(int n) { return n == 0 ? 0 : driver::current->colours.logicalcolours[n - 1]; }
+
+uint16_t pattern(uint16_t word) {
+  bool lowfirst = driver::current == &cga::table || driver::current == &tandy::table;
+  return lowfirst ? static_cast<uint16_t>(word << 8 | word >> 8) : word;
+}
 
 void writepictures(const std::filesystem::path& folder) {
   bytes map(256, 0);
@@ -56,6 +91,7 @@ void writepictures(const std::filesystem::path& folder) {
   map[255] = 0xFF;
   auto bundle = testsupport::bundlebytes({
       {"!eg0", driver::shape{256, 1, 0, 0, 0, 0, {}}, map},
+      {"!cg0", driver::shape{256, 1, 0, 0, 0, 0, {}}, map},
       picture("blok", 24, 10, [](int x, int y) { return static_cast<uint8_t>((x * 3 + y * 5 + x / 8) % 16); }),
       picture("mask", 16, 6, [](int x, int y) { return static_cast<uint8_t>((x + y) % 5 == 0 ? 0 : 15); }),
       picture("keys", 16, 8, [](int x, int y) { return static_cast<uint8_t>((x ^ y) % 3 == 0 ? 255 : (x + 2 * y) % 16); }),
@@ -65,7 +101,12 @@ void writepictures(const std::filesystem::path& folder) {
       .write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
 }
 
-logicalimage draw(const build& b, const std::filesystem::path& folder, const std::string& name, const scene& s) {
+namespace {
+
+// Runs the scene in the build on a machine of its own; `read` looks at the
+// screen before the machine goes.
+template <class F>
+auto drawn(const build& b, const std::filesystem::path& folder, const std::string& name, const scene& s, F read) {
   pc::machineoptions options;
   options.gamedir = folder;
   options.mirrortext = false;
@@ -81,16 +122,30 @@ logicalimage draw(const build& b, const std::filesystem::path& folder, const std
   driver::current->clearwindow(0);
   s(files);
   driver::current->flippage();
-  uint8_t logical[256];
-  std::fill(std::begin(logical), std::end(logical), 255);
-  for (int n = 15; n >= 0; --n) logical[b.pixelof(colour(n))] = static_cast<uint8_t>(n);
-  logicalimage image;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) image.pixels[static_cast<size_t>(y) * 320 + x] = logical[b.pixel(x, y)];
   if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR"))
     pc::savescreenshot(std::filesystem::path(dir) / (name + "-" + b.name + ".png"));
+  auto image = read();
   driver::current = nullptr;
   return image;
+}
+
+}  // namespace
+
+logicalimage draw(const build& b, const std::filesystem::path& folder, const std::string& name, const scene& s) {
+  return drawn(b, folder, name, s, [&b] { return logicalscreen(b); });
+}
+
+logicalimage drawagainst(const build& b, const logicalimage& first, const std::filesystem::path& folder,
+                         const std::string& name, const scene& s) {
+  return drawn(b, folder, name, s, [&] {
+    logicalimage image = first;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        uint8_t& n = image.pixels[static_cast<size_t>(y) * 320 + x];
+        if (n > 15 || b.pixelof(colour(n), x, y) != b.pixel(x, y)) n = 254;
+      }
+    return image;
+  });
 }
 
 std::string differences(const logicalimage& a, const logicalimage& b) {

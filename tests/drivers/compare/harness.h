@@ -33,15 +33,21 @@ struct logicalimage {
 struct build {
   const char* name;
   void (*select)();
-  // The pixel value the adapter stores for a colour word (MCGA its low
-  // byte, EGA its low nibble), and the value of a pixel of the screen on view.
-  uint8_t (*pixelof)(uint16_t colour);
+  // The pixel value the adapter stores for a colour word filling an area at
+  // (x, y) (MCGA its low byte, EGA and Tandy its low nibble, CGA the two
+  // bits at the pixel's place in the byte of its row), and the value of a
+  // pixel of the screen on view.
+  uint8_t (*pixelof)(uint16_t colour, int x, int y);
   uint8_t (*pixel)(int x, int y);
 };
 const std::vector<build>& builds();
 
 // The adapter value of logical colour n (0 is 0 in every build).
 uint16_t colour(int n);
+// The pattern word of a patterned fill that looks in the current build as
+// the pattern does in the first: the builds whose even rows take the low
+// byte (CGA, Tandy) get its bytes exchanged.
+uint16_t pattern(uint16_t word);
 
 // What every scene may read: the bundle of test pictures loaded by the
 // build's own loaders.
@@ -53,12 +59,20 @@ struct scenefiles {
 using scene = std::function<void(const scenefiles&)>;
 
 // Draws the scene in the build, on a fresh machine whose game folder holds
-// the test pictures, and returns the screen on view. With VORTAG_GOLDEN_DIR
-// set the screen is also written there as "<name>-<build>.png".
+// the test pictures, and returns the screen on view as logical colours
+// through the first build's colour tables. With VORTAG_GOLDEN_DIR set the
+// screen is also written there as "<name>-<build>.png".
 logicalimage draw(const build& b, const std::filesystem::path& folder, const std::string& name, const scene& s);
+// The same, for a later build, compared with the first build's picture: a
+// pixel holds its logical colour where the build shows what its colour
+// tables make of that logical colour there, and 254 where it does not.
+logicalimage drawagainst(const build& b, const logicalimage& first, const std::filesystem::path& folder,
+                         const std::string& name, const scene& s);
 
 // Writes the test pictures into the folder: 256-colour shapes of logical
-// colours with the identity colour map.
+// colours with the identity colour maps ("!eg0", and "!cg0", whose cells of
+// colour 4a + b hold a on even and b on odd columns, as the CGA's colour
+// words of the logical colours do).
 void writepictures(const std::filesystem::path& folder);
 
 // The pixels where two images differ, as "x,y a/b" lines (at most 20).

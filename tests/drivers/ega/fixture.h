@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/pixelimage.h"
 #include "tests/support/shapebundle.h"
 
 namespace egatest {
@@ -29,22 +29,7 @@ using bytes = std::vector<uint8_t>;
 using pc::farptr;
 
 // Colours of a window, row by row.
-struct image {
-  int width = 0, height = 0;
-  bytes pixels;
-  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  friend bool operator==(const image&, const image&) = default;
-};
-
-// Failures show the picture, a hex digit a pixel.
-inline void PrintTo(const image& img, std::ostream* os) {
-  *os << img.width << "x" << img.height;
-  for (int y = 0; y < img.height; ++y) {
-    *os << "\n  ";
-    for (int x = 0; x < img.width; ++x) *os << "0123456789abcdef"[img.at(x, y) & 15];
-  }
-}
+using testsupport::image;
 
 inline driver::window descriptor(farptr w) {
   driver::window d;

@@ -135,9 +135,8 @@ TEST_F(RawBlitCases, ConstantPlanesFollowTheMode) {
     c.entry(shape, 8, 0);
     for (int x = 8; x < 16; ++x) {
       int data = x < 12, was = before.at(x, 0), now = pixel(x, 0);
-      if (c.o == op::copy) EXPECT_EQ(now, 12 | data) << "copy " << x;
-      if (c.o == op::andop) EXPECT_EQ(now, (was & 13) & (data | 12 | 2)) << "and " << x;
-      if (c.o == op::orop) EXPECT_EQ(now, was | 12 | data) << "or " << x;
+      int expected = c.o == op::copy ? 12 | data : c.o == op::andop ? (was & 13) & (data | 12 | 2) : was | 12 | data;
+      EXPECT_EQ(now, expected) << x;
     }
   }
 }
@@ -160,8 +159,11 @@ TEST_F(RawBlitCases, EmptyClipsAndBoxesEndingAtAClipColumn) {
   ega::putshapeclipxy(shape, 3, 4);
   image after = capture(regionwidth, regionrows);
   EXPECT_EQ(after, blitmodel(expected, s, 3, 4, op::copy, true, ega::currentwindow()));
-  for (int x = 0; x < regionwidth; ++x)
-    if (x < 16 || x > 18) EXPECT_EQ(after.at(x, 4), before.at(x, 4)) << x;
+  for (int x = 0; x < regionwidth; ++x) {
+    if (x < 16 || x > 18) {
+      EXPECT_EQ(after.at(x, 4), before.at(x, 4)) << x;
+    }
+  }
   EXPECT_NE(after.at(16, 4) * 256 + after.at(17, 4) * 16 + after.at(18, 4),
             before.at(16, 4) * 256 + before.at(17, 4) * 16 + before.at(18, 4));
 }
