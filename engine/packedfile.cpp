@@ -211,6 +211,11 @@ constexpr int countshift = 56;
 
 struct fastdecoder {
   std::array<multientry, 1u << tablebits> table;  // every entry built
+  // A block is decoded here and then copied: each lookup stores a whole
+  // word, and the bytes behind its symbols must not reach the output, where
+  // a stream refused later would leave them.
+  static constexpr uint32_t stagebytes = 4096;
+  std::array<uint8_t, stagebytes> stage;
 
   explicit fastdecoder(const huffmancode& code) { fill(code, 0, 0, 0, 0); }
 
@@ -341,15 +346,17 @@ std::optional<uint32_t> huffmanpass(std::span<const uint8_t> pass, std::span<uin
       const uint32_t room = blocklength(stream, bits.at(), area, i);
       if (room >= shortest) {
         uint64_t at = bits.at();
-        const uint32_t from = i;
-        const auto end = static_cast<uint32_t>(std::min<uint64_t>(outsize, uint64_t{i} + room));
-        i = fast->block(stream, at, area.data(), i, end);
+        const uint32_t want = std::min({outsize - i, room, fastdecoder::stagebytes});
+        const uint32_t got = fast->block(stream, at, fast->stage.data(), 0, want);
         bits.moveto(at);
-        if (code.delta)
-          for (uint32_t k = from; k < i; ++k) area[k] = previous = static_cast<uint8_t>(area[k] + previous);
-        else if (i > from)
-          previous = area[i - 1];
-        if (i - from >= shortest) continue;
+        if (code.delta) {
+          for (uint32_t k = 0; k < got; ++k) area[i + k] = previous = static_cast<uint8_t>(fast->stage[k] + previous);
+        } else if (got != 0) {
+          std::memcpy(area.data() + i, fast->stage.data(), got);
+          previous = area[i + got - 1];
+        }
+        i += got;
+        if (got >= shortest) continue;
       }
     }
     if (i >= outsize) break;
