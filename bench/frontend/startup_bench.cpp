@@ -1,48 +1,105 @@
-// The game's start-up: `vortag-mcga` on the headless backend, from exec to
-// exit (it ends after its first title pass), in the sample game folder, against
-// a plain C++ program started the same way ("x_plain", both in wall time).
+// The game from its start to the first title picture on the screen,
+// headless, against the time it takes merely to read the files it loads on
+// the way, measured in the same run: what start-up adds of its own (the
+// machine, the speed test, the tables, unpacking, converting and drawing)
+// must stay small beside the reading.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
 
-#include "bench/support/baseline.h"
-
-extern char** environ;
+#include "drivers/mcga/mcga.h"
+#include "frontend/main.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
 
 namespace {
 
-// Runs the program with its output thrown away; its exit status.
-int runprogram(const char* path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(path), nullptr};
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, path, &actions, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
+namespace fs = std::filesystem;
+
+fs::path gamefolder() {
+  const char* env = std::getenv("VORTAG_GAMEDIR");
+  return env ? env : VORTAG_GAMEDIR;
 }
 
-void GameStartUp(benchmark::State& state) {
-  if (chdir(VORTAG_GAMEDIR) != 0 || setenv("VORTAG_BACKEND", "headless", 1) != 0) {
-    state.SkipWithError("no game folder");
-    return;
+// What the game reads from its start to the title picture with the PC
+// speaker's driver.
+constexpr const char* startupfiles[] = {"pc15.drv",   "zrmain.PVS", "main.pre",     "fontdef.fnt", "fontn.fnt",
+                                        "zrtitl.XVS", "DEFAULT.trk", "pcplovms.vce", "pcplovti.sng"};
+
+size_t readfiles(const fs::path& folder) {
+  size_t bytes = 0;
+  for (const char* name : startupfiles) {
+    std::ifstream in(folder / name, std::ios::binary);
+    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    benchmark::DoNotOptimize(data.data());
+    bytes += data.size();
   }
-  if (runprogram(GAMEPROGRAM) != 0) {
-    state.SkipWithError("the game did not end cleanly");
-    return;
-  }
-  benchsupport::against plain("x_plain", [] { runprogram(PLAINPROGRAM); }, CLOCK_MONOTONIC, 0.02);
-  for (auto _ : state) runprogram(GAMEPROGRAM);
-  plain.report(state);
+  return bytes;
 }
-BENCHMARK(GameStartUp)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Nanoseconds of reading the files once, on this machine now.
+double readtime(const fs::path& folder) {
+  const int n = 200;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) readfiles(folder);
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
+}
+
+// The player presses Esc at the first picture and answers yes: the game
+// ends as soon as the picture is up.
+fs::path quitscript() {
+  const fs::path script = fs::temp_directory_path() / ("vortag-startup-bench-" + std::to_string(::getpid()));
+  std::ofstream(script) << "wait 20\nkey Esc\nwait 200\nkey y\n";
+  return script;
+}
+
+int playtotitle(const fs::path& folder, const fs::path& script) {
+  pc::machineoptions options;
+  options.gamedir = folder;
+  options.script = script.string();
+  options.mirrortext = false;
+  pc::scopedmachine machine(options);
+  mcga::select();
+  char name[] = "vortag";
+  char* argv[] = {name, nullptr};
+  try {
+    return frontend::startup::main(1, argv);
+  } catch (const pc::programexit& end) {
+    return end.code;
+  }
+}
+
+void StartToTitle(benchmark::State& state) {
+  const fs::path folder = gamefolder(), script = quitscript();
+  const double reading = readtime(folder);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    if (playtotitle(folder, script) != 0) {
+      state.SkipWithError("the game did not end at its title");
+      break;
+    }
+  const double run =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+  fs::remove(script);
+  state.counters["read ns"] = reading;
+  state.counters["start/read"] = run / reading;  // how many readings of the files one start-up costs
+}
+BENCHMARK(StartToTitle)->Unit(benchmark::kMillisecond);
+
+void ReadStartupFiles(benchmark::State& state) {
+  const fs::path folder = gamefolder();
+  size_t bytes = 0;
+  for (auto _ : state) bytes = readfiles(folder);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(ReadStartupFiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace benchsupport {
