@@ -125,8 +125,9 @@ bool readwhole(const std::string& path, std::vector<uint8_t>& bytes, size_t limi
 
 std::string replacefile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string host = hostpath(path);
-  std::string temporary = host + ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // A name of its own beside the old file, so no file of the user's is touched.
+  std::string temporary = host + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
   if (fd < 0) return std::strerror(errno);
   size_t done = 0;
   errno = 0;

@@ -258,7 +258,9 @@ TEST_F(Dialogs, AKeyNeverConfirms) {
     }
     EXPECT_EQ(ended, r.ended);
     EXPECT_EQ(tile(5, 5), r.cleared ? 0 : 4);
-    if (!r.ended) EXPECT_EQ(editor().modified, r.modified && !r.cleared);
+    if (!r.ended) {
+      EXPECT_EQ(editor().modified, r.modified && !r.cleared);
+    }
   }
 }
 

@@ -2,6 +2,9 @@
 // theirs, and tracks and replays are read and rewritten byte for byte, whole
 // or not at all.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "editor/paths.h"
 #include "editor/trackfile.h"
@@ -12,6 +15,27 @@ namespace {
 using namespace quarvel;
 using editortest::bytes;
 using editortest::EditorTest;
+
+// While it lives, no file may grow past the given size (writes fail with
+// EFBIG instead of the signal); it holds even for root, unlike permissions.
+class filesizelimit {
+ public:
+  explicit filesizelimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~filesizelimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  }
+
+ private:
+  rlimit saved;
+  void (*previous)(int);
+};
 
 class Files : public EditorTest {
  protected:
@@ -101,14 +125,20 @@ TEST_F(Files, WhatIsNotATrackIsRefusedAndLeftAlone) {
   EXPECT_TRUE(editor().modified);
 }
 
-TEST_F(Files, AFailedSaveLeavesTheOldFileWhole) {
+TEST_F(Files, AFailedSaveLeavesTheOldFileWholeAndNoOtherFileTouched) {
   editortest::writebytes(folder / "kept.trk", bytes(1802, 9));
-  std::filesystem::create_directory(folder / "kept.trk.new");  // the new copy cannot be made
+  editortest::writebytes(folder / "kept.trk.new", bytes(5, 7));  // a file of the user's
   sample();
   editor().modified = true;
-  // The message names the file, not the folder the dialog showed.
-  EXPECT_EQ(trackfile::writetrack(path("kept.trk")), "Could not save kept.trk: Is a directory");
+  {
+    // Files may not grow past 100 bytes while the save runs, so its copy fails.
+    filesizelimit limit(100);
+    // The message names the file, not the folder the dialog showed.
+    EXPECT_EQ(trackfile::writetrack(path("kept.trk")), "Could not save kept.trk: File too large");
+  }
   EXPECT_EQ(editortest::readbytes(folder / "kept.trk"), bytes(1802, 9));
+  EXPECT_EQ(editortest::readbytes(folder / "kept.trk.new"), bytes(5, 7));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
   EXPECT_TRUE(editor().modified);
 }
 
