@@ -1,5 +1,6 @@
 #include "engine/resources.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/exitlist.h"
@@ -79,6 +80,19 @@ std::optional<uint32_t> findentry(std::span<const uint8_t> directory, const key&
 }
 
 pc::farptr locateentry(pc::farptr directory, const char* name) { return locate(directory, name, nullptr); }
+
+pc::farptr locateentrybytes(pc::farptr directory, const char* name, uint32_t& size) {
+  const std::span<const uint8_t> b = directorybytes(directory);
+  const auto found = findentry(b, padkey(name));
+  size = 0;
+  if (!found) return {};
+  // Entries need not be stored in key order.
+  uint32_t end = static_cast<uint32_t>(b.size());
+  for (uint16_t i = 0, n = entrycount(b); i < n; ++i)
+    if (const auto at = entryoffset(b, i); at && *at > *found) end = std::min(end, *at);
+  size = end - *found;
+  return entryat(directory, *found);
+}
 
 pc::farptr locateshape(pc::farptr directory, const char* name) {
   return locate(directory, name, "locateshape - %-4.4s SHAPE NOT FOUND\r\n");

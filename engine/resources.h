@@ -36,6 +36,9 @@ std::optional<uint32_t> findentry(std::span<const uint8_t> directory, const key&
 // The same on a directory at offset 0 of its segment. Results are
 // normalised far pointers (offset 0 to 15).
 pc::farptr locateentry(pc::farptr directory, const char* name);  // 0 when missing
+// The same with the bytes the entry may take: up to the nearest entry data
+// after its start, or the end of the block.
+pc::farptr locateentrybytes(pc::farptr directory, const char* name, uint32_t& size);
 // Missing names end in "locateshape - %-4.4s SHAPE NOT FOUND\r\n".
 pc::farptr locateshape(pc::farptr directory, const char* name);
 // Missing names end in "locatesound - %-4.4s SOUND NOT FOUND\r\n".

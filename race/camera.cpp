@@ -5,7 +5,11 @@
 
 #include "engine/fixmath.h"
 #include "frontend/gamesetup.h"
+#include "platform/modulestate.h"
+#include "race/cardata.h"
+#include "race/ground.h"
 #include "race/opponent.h"
+#include "race/pipeline.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
 
@@ -17,6 +21,15 @@ namespace fm = engine::fixmath;
 
 constexpr int16_t heightstep = 30;
 constexpr int16_t none = -1;
+constexpr int16_t clearance = 12;  // above a road under the eye
+constexpr int16_t aimabove = 50;   // the camera looks this far above the car's origin
+constexpr int16_t tvraise = 90;
+constexpr int16_t eyebelow = 6;    // the cockpit's eye sits this far below the eye height
+
+struct camerastate {
+  orbitsettings orbit;
+};
+pc::modulestate<camerastate> self;
 
 constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 
@@ -32,6 +45,31 @@ vector3 aimpoint(const simstate& sim, const carstate& car, int which, const vect
                 (car.waypointheading >= 129 && car.waypointheading <= 895);
   if (direct) return p;
   return {car.waypoint[opponent::middlex], car.waypoint[opponent::middley], car.waypoint[opponent::middlez]};
+}
+
+fm::vector3 turned(const fm::vector3& v, const fm::matrix3& m) {
+  fm::vector3 out;
+  fm::rotatevector(v, m, out);
+  return out;
+}
+
+fm::vector3 offset(const fm::vector3& p, const fm::vector3& d) {
+  return {s16(p.x + d.x), s16(p.y + d.y), s16(p.z + d.z)};
+}
+
+// The eye stays above the ground, and 12 units above a road under it.
+void keepabovesurface(fm::vector3& eye) {
+  const ground::groundresult& g = ground::groundquery(eye, eye);
+  const int16_t h = ground::heightabovesurface(g.planeindex, eye.x, eye.y, eye.z);
+  if (g.planeindex >= 4 && h < clearance) eye = offset(eye, turned({0, s16(clearance - h), 0}, g.plane.orientation));
+  else if (h < 0) eye.y = s16(eye.y - h);
+}
+
+fm::vector3 tvpoint(const simstate& sim, int which) {
+  const int count = std::min<int>(trackpath::summary().checkpointcount, trackpath::maxcheckpoints);
+  if (count <= 0) return sim.viewpoints[which];
+  const pc::farptr p = trackpath::tables().checkpoints + 6 * std::min<int>(sim.tvcheckpoint[which], count - 1);
+  return {s16(pc::peek16(p)), s16(pc::peek16(p + 2) + self.orbit.tvheight + tvraise), s16(pc::peek16(p + 4))};
 }
 
 }  // namespace
@@ -82,6 +120,39 @@ void updatecamera() {
     updatechase(which);
     if (tv) updatetvcamera(which);
   }
+}
+
+orbitsettings& orbit() { return self.orbit; }
+
+eyeview viewof(uint8_t view, int which) {
+  const simstate& sim = simulation::state();
+  const carstate& car = which ? sim.opponent : sim.player;
+  const fm::vector3 p = worldposition(car);
+  const fm::matrix3 carmatrix = pipeline::makematrix(s16(-car.roll), s16(-car.pitch), s16(-car.yaw), 0);
+  eyeview v{};
+  if (view == 0) {
+    // Always the player's eye height, also in the opponent's car.
+    v.eye = offset(p, turned({0, s16(race::car(playercar).eyeheight - eyebelow), 0}, carmatrix));
+    v.roll = s16(car.roll & 1023), v.pitch = s16(car.pitch & 1023), v.yaw = s16(car.yaw & 1023);
+  } else {
+    if (view == 1) {
+      v.eye = sim.viewpoints[which];
+    } else if (view == 2) {
+      const fm::vector3 f = turned({0, 0, 16384}, carmatrix);
+      const fm::angle e = fm::polarangle(f.x, f.z);
+      const orbitsettings& o = self.orbit;
+      v.eye = offset(p, turned({0, 0, o.distance}, pipeline::makematrix(0, s16(-o.pitch), s16(e - o.yaw), 0)));
+    } else {
+      v.eye = tvpoint(sim, which);
+    }
+    keepabovesurface(v.eye);
+    const int16_t dx = s16(p.x - v.eye.x), dz = s16(p.z - v.eye.z);
+    v.yaw = s16(-fm::polarangle(dx, dz) & 1023);
+    v.pitch = s16(fm::polarangle(s16(p.y - v.eye.y + aimabove), static_cast<int16_t>(fm::length2d(dx, dz))) & 1023);
+    v.roll = 0;
+  }
+  if (v.roll == 1 || v.roll == 1023) v.roll = 0;
+  return v;
 }
 
 }  // namespace race::camera

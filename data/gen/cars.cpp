@@ -143,7 +143,7 @@ bytes simd(const carsource& s) {
   for (int i = 0; i < 12; ++i) setle16(b, 210 + 2 * i, wheels[i]);
   const std::vector<int> rim = s.numbers("steering", 3);
   for (int i = 0; i < markerpairs; ++i) {
-    double a = pi / 180 * (-90 + 6 * i);  // from the left of the rim over the top to its right
+    double a = pi / 180 * (4 * i);  // from the top of the rim as the wheel turns right; left mirrors it
     b[234 + 2 * i] = static_cast<uint8_t>(std::lround(rim[0] + rim[2] * std::sin(a)));
     b[235 + 2 * i] = static_cast<uint8_t>(std::lround(rim[1] - rim[2] * std::cos(a)));
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datagen.h"
+#include "gameitems.h"
 #include "resources.h"
 
 namespace datagen {
@@ -244,7 +245,9 @@ bytes wallitem() {
 }
 
 void writegame(const context& c) {
-  writefile(c, "game.res", resources::resourcedir({{"plan", planitem()}, {"wall", wallitem()}}));
+  std::vector<resources::item> items{{"plan", planitem()}, {"wall", wallitem()}};
+  for (resources::item& i : gameitems::raceitems(c)) items.push_back(std::move(i));
+  writefile(c, "game.res", resources::resourcedir(items));
 }
 
 const writer game("game", 30, writegame);

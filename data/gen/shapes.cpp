@@ -15,18 +15,11 @@
 #include "egashapes.h"
 #include "packer.h"
 #include "resources.h"
+#include "shapes.h"
 #include "tandyshapes.h"
 
 namespace datagen {
 namespace {
-
-struct picture {
-  std::string key;
-  uint16_t width = 0, height = 0;
-  int16_t hotx = 0, hoty = 0;
-  uint8_t layout = 0;
-  bytes pixels;  // rows
-};
 
 // Where pixel (x, y) goes in the stored order of a layout code.
 size_t storedat(uint8_t layout, size_t w, size_t h, size_t x, size_t y) {
@@ -53,17 +46,22 @@ bytes laidout(const bytes& item, uint8_t layout) {
   return out;
 }
 
+}  // namespace
+
 bytes shapeitem(const picture& p, bool stored) {
   bytes out;
   putle16(out, p.width);
   putle16(out, p.height);
   putle16(out, static_cast<uint16_t>(p.hotx));
   putle16(out, static_cast<uint16_t>(p.hoty));
-  putle32(out, 0);  // stored position
+  putle16(out, static_cast<uint16_t>(p.posx));
+  putle16(out, static_cast<uint16_t>(p.posy));
   putle32(out, 0);  // plane bytes
   out.insert(out.end(), p.pixels.begin(), p.pixels.end());
   return laidout(out, stored ? p.layout : 0);
 }
+
+namespace {
 
 // "colour i r g b" and "ramp first last r g b r g b" lines.
 bytes readpalette(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 // keyed and scaled 256-colour shapes, the dissolve and the grab.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "drivers/mcga/mcga.h"
 #include "drivers/mcga/raster.h"
@@ -83,10 +84,17 @@ void rawblit(const placed& p, const visible& v, mode m) {
   const sourcebytes source;
   if (v.empty()) return;
   const driver::window& c = currentwindow();
+  uint8_t* memory = pc::ram().data();
   for (int32_t row = v.r0; row < v.r1; ++row) {
-    uint32_t src = p.data + static_cast<uint32_t>(row) * p.w + v.c0;
-    raster::eachbyte(c.segment, destination(p, v.r0, row, v.c0), static_cast<uint32_t>(v.c1 - v.c0),
-                     [&](uint8_t& d, uint32_t i) { combine(d, source(src + i), m); });
+    const uint32_t src = p.data + static_cast<uint32_t>(row) * p.w + v.c0, n = static_cast<uint32_t>(v.c1 - v.c0);
+    const uint16_t off = destination(p, v.r0, row, v.c0);
+    const uint32_t to = pc::linear(farptr(c.segment, off));
+    // A copied row that wraps nowhere is one move.
+    if (m == mode::copymode && src + n <= pc::memorysize && off + n <= 0x10000 && to + n <= pc::memorysize) {
+      std::memmove(memory + to, memory + src, n);
+      continue;
+    }
+    raster::eachbyte(c.segment, off, n, [&](uint8_t& d, uint32_t i) { combine(d, source(src + i), m); });
   }
 }
 

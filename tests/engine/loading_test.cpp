@@ -8,6 +8,7 @@
 #include "engine/exitlist.h"
 #include "engine/files.h"
 #include "engine/memory.h"
+#include "engine/shapes3d.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "platform/dos.h"
@@ -75,6 +76,21 @@ TEST_F(Loading, AFileThatComesAfterTheBoxLoadsAsIfNothingHappened) {
   EXPECT_EQ(pc::peekstring(block, 15), "on the disk now");
   EXPECT_NE(shotsum("box"), screen);
   EXPECT_EQ(screensum(), screen);
+}
+
+// 3D shape files wait through the same box, whatever the caller's ask flag.
+TEST_F(Loading, A3dShapeFileThatComesAfterTheBoxLoadsAsIfNothingHappened) {
+  boot("wait 30\nshot box\nkey Enter\n", folder);
+  const uint32_t screen = screensum();
+  setaskflag(true);
+  arrivelater("late.3sh", 10);
+  const pc::farptr block = engine::shapes3d::open3dshapes("late");
+  ASSERT_FALSE(block.isnull());
+  EXPECT_EQ(pc::peekstring(block, 15), "on the disk now");
+  EXPECT_NE(shotsum("box"), screen);
+  EXPECT_EQ(screensum(), screen);
+  EXPECT_TRUE(askflag());
+  setaskflag(false);
 }
 
 TEST_F(Loading, TheQuitKeysWorkInsideTheBox) {

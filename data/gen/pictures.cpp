@@ -1,0 +1,262 @@
+// Writes shape files of drawn pictures from data/src/pictures: each source
+// names its file and draws its pictures (palette indices) with a few
+// commands: fills, rectangles, polygons, discs and rings, lines, ridges of
+// hills, skylines and rows of trees, masks of pictures drawn before, and
+// seven-segment digits. See data/src/pictures/README.md.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "datagen.h"
+#include "packer.h"
+#include "resources.h"
+#include "shapes.h"
+
+namespace datagen {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+struct words {
+  std::string where;
+  std::vector<std::string> w;
+  size_t next = 1;
+  double number() {
+    if (next >= w.size()) fail(where + ": \"" + w[0] + "\" needs more numbers");
+    const std::string& s = w[next++];
+    size_t used = 0;
+    double v = 0;
+    try {
+      v = std::stod(s, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != s.size()) fail(where + ": \"" + s + "\" is no number");
+    return v;
+  }
+  int integer() { return static_cast<int>(number()); }
+  bool more() const { return next < w.size(); }
+};
+
+struct canvas {
+  picture p;
+  void set(int x, int y, int c) {
+    if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(c);
+  }
+  int get(int x, int y) const { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
+};
+
+// Even-odd fill of an outline, pixel centres inside.
+void fillpolygon(canvas& c, const std::vector<double>& xy, int colour) {
+  const size_t n = xy.size() / 2;
+  for (int y = 0; y < c.p.height; ++y) {
+    const double yc = y + 0.5;
+    std::vector<double> crossings;
+    for (size_t i = 0; i < n; ++i) {
+      double x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * ((i + 1) % n)], y1 = xy[2 * ((i + 1) % n) + 1];
+      if ((y0 <= yc) != (y1 <= yc)) crossings.push_back(x0 + (yc - y0) * (x1 - x0) / (y1 - y0));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+      for (int x = static_cast<int>(std::ceil(crossings[i] - 0.5)); x + 0.5 < crossings[i + 1]; ++x) c.set(x, y, colour);
+  }
+}
+
+void ring(canvas& c, double cx, double cy, double r0, double r1, int colour) {
+  for (int y = 0; y < c.p.height; ++y)
+    for (int x = 0; x < c.p.width; ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      if (d >= r0 && d < r1) c.set(x, y, colour);
+    }
+}
+
+void line(canvas& c, double x0, double y0, double x1, double y1, double width, int colour) {
+  const double l = std::max(std::hypot(x1 - x0, y1 - y0), 1e-9);
+  const double nx = -(y1 - y0) / l * width / 2, ny = (x1 - x0) / l * width / 2;
+  fillpolygon(c, {x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny}, colour);
+}
+
+// A repeatable sequence for the generated skylines and tree rows.
+struct sequence {
+  uint32_t state;
+  double next() {
+    state = state * 1103515245u + 12345u;
+    return ((state >> 8) & 0xFFFF) / 65536.0;
+  }
+};
+
+// Hills: a ridge of sines that repeats over the picture's width, filled down.
+void hills(canvas& c, words& w) {
+  const int colour = w.integer();
+  const double base = w.number(), height = w.number(), waves = w.number(), phase = w.number();
+  for (int x = 0; x < c.p.width; ++x) {
+    const double a = 2 * pi * x / c.p.width;
+    const double ridge = base - height * (0.55 * std::sin(waves * a + phase) + 0.3 * std::sin(2 * waves * a + 3 * phase) +
+                                          0.15 * std::sin(5 * waves * a + 2 * phase));
+    for (int y = std::max(0, static_cast<int>(ridge)); y < c.p.height; ++y) c.set(x, y, colour);
+  }
+}
+
+// Buildings of random widths and heights along the bottom, with lit windows.
+void skyline(canvas& c, words& w) {
+  const int colour = w.integer(), windows = w.integer();
+  const double lowest = w.number(), highest = w.number(), narrow = w.number(), wide = w.number();
+  sequence s{static_cast<uint32_t>(w.integer())};
+  for (double x = 0; x < c.p.width;) {
+    const double bw = narrow + (wide - narrow) * s.next(), bh = lowest + (highest - lowest) * s.next();
+    const int top = c.p.height - static_cast<int>(bh);
+    for (int y = top; y < c.p.height; ++y)
+      for (int i = static_cast<int>(x); i < static_cast<int>(x + bw) - 1; ++i) {
+        const bool window = (y - top) % 4 == 2 && (i - static_cast<int>(x)) % 3 == 1 && y < c.p.height - 2;
+        c.set(i, y, window && s.next() < 0.45 ? windows : colour);
+      }
+    x += bw;
+  }
+}
+
+// A row of pointed trees standing on the bottom.
+void trees(canvas& c, words& w) {
+  const int colour = w.integer();
+  const double spacing = w.number(), lowest = w.number(), highest = w.number();
+  sequence s{static_cast<uint32_t>(w.integer())};
+  for (double x = s.next() * spacing; x < c.p.width; x += spacing * (0.6 + 0.8 * s.next())) {
+    const double h = lowest + (highest - lowest) * s.next(), half = h * 0.32;
+    fillpolygon(c, {x - half, static_cast<double>(c.p.height), x, c.p.height - h, x + half, static_cast<double>(c.p.height)}, colour);
+  }
+}
+
+// Seven segments of a digit in a w by h cell.
+void digit(canvas& c, words& w) {
+  const int colour = w.integer();
+  const double x = w.number(), y = w.number(), dw = w.number(), dh = w.number(), t = w.number();
+  const int n = w.integer();
+  static constexpr uint8_t segments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const double mid = y + dh / 2;
+  const double bars[7][4] = {{x, y, x + dw, y + t},           {x + dw - t, y, x + dw, mid},  {x + dw - t, mid, x + dw, y + dh},
+                             {x, y + dh - t, x + dw, y + dh}, {x, mid, x + t, y + dh},       {x, y, x + t, mid},
+                             {x, mid - t / 2, x + dw, mid + t / 2}};
+  for (int s = 0; s < 7; ++s)
+    if (segments[n % 10] & (1 << s)) {
+      const double* b = bars[s];
+      fillpolygon(c, {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3]}, colour);
+    }
+}
+
+void draw(canvas& c, words& w, const std::map<std::string, picture>& drawn) {
+  const std::string& cmd = w.w[0];
+  if (cmd == "fill") {
+    std::fill(c.p.pixels.begin(), c.p.pixels.end(), static_cast<uint8_t>(w.integer()));
+  } else if (cmd == "rect") {
+    const int colour = w.integer();
+    const double x = w.number(), y = w.number(), rw = w.number(), rh = w.number();
+    fillpolygon(c, {x, y, x + rw, y, x + rw, y + rh, x, y + rh}, colour);
+  } else if (cmd == "poly") {
+    const int colour = w.integer();
+    std::vector<double> xy;
+    while (w.more()) xy.push_back(w.number());
+    if (xy.size() < 6 || xy.size() % 2) fail(w.where + ": a polygon takes three points or more");
+    fillpolygon(c, xy, colour);
+  } else if (cmd == "disc" || cmd == "ring") {
+    const int colour = w.integer();
+    const double cx = w.number(), cy = w.number(), r0 = w.number();
+    const double r1 = cmd == "ring" ? w.number() : r0;
+    if (cmd == "disc") ring(c, cx, cy, 0, r0, colour);
+    else ring(c, cx, cy, r0, r1, colour);
+  } else if (cmd == "line") {
+    const int colour = w.integer();
+    const double x0 = w.number(), y0 = w.number(), x1 = w.number(), y1 = w.number();
+    line(c, x0, y0, x1, y1, w.more() ? w.number() : 1, colour);
+  } else if (cmd == "spoke") {
+    // A bar from a centre at an angle (degrees clockwise from straight up).
+    const int colour = w.integer();
+    const double cx = w.number(), cy = w.number(), from = w.number(), to = w.number(), a = w.number() * pi / 180;
+    const double width = w.number();
+    line(c, cx + from * std::sin(a), cy - from * std::cos(a), cx + to * std::sin(a), cy - to * std::cos(a), width, colour);
+  } else if (cmd == "hills") {
+    hills(c, w);
+  } else if (cmd == "skyline") {
+    skyline(c, w);
+  } else if (cmd == "trees") {
+    trees(c, w);
+  } else if (cmd == "digit") {
+    digit(c, w);
+  } else if (cmd == "paste") {
+    // Another picture's pixels at (x, y), its colour 0 left out.
+    const std::string key = w.w.size() > 1 ? w.w[w.next++] : "";
+    auto found = drawn.find(key);
+    if (found == drawn.end()) fail(w.where + ": no picture \"" + key + "\" before this one");
+    const int x = w.integer(), y = w.integer();
+    const picture& o = found->second;
+    for (int j = 0; j < o.height; ++j)
+      for (int i = 0; i < o.width; ++i)
+        if (int v = o.pixels[static_cast<size_t>(j) * o.width + i]; v != 0) c.set(x + i, y + j, v);
+  } else {
+    fail(w.where + ": unknown line \"" + cmd + "\"");
+  }
+}
+
+void writepictures(const context& c, const std::filesystem::path& path) {
+  std::istringstream in(readtext(path));
+  std::string file, text;
+  std::vector<resources::item> items;
+  std::map<std::string, picture> drawn;
+  canvas current;
+  auto finish = [&] {
+    if (current.p.key.empty()) return;
+    items.push_back({current.p.key, shapeitem(current.p, false)});
+    drawn[current.p.key] = current.p;
+    current.p = {};
+  };
+  int lineno = 0;
+  while (std::getline(in, text)) {
+    ++lineno;
+    words w{path.filename().string() + " line " + std::to_string(lineno), {}};
+    std::istringstream split(text);
+    for (std::string s; split >> s;) w.w.push_back(s);
+    if (w.w.empty() || w.w[0].rfind("##", 0) == 0) continue;
+    if (w.w[0] == "file" && w.w.size() == 2) {
+      file = w.w[1];
+    } else if (w.w[0] == "picture") {
+      finish();
+      if (w.w.size() < 4) fail(w.where + ": picture KEY WIDTH HEIGHT [hot X Y] [at X Y]");
+      current.p.key = w.w[1];
+      w.next = 2;
+      current.p.width = static_cast<uint16_t>(w.integer());
+      current.p.height = static_cast<uint16_t>(w.integer());
+      while (w.more()) {
+        const std::string& option = w.w[w.next++];
+        if (option == "hot") current.p.hotx = static_cast<int16_t>(w.integer()), current.p.hoty = static_cast<int16_t>(w.integer());
+        else if (option == "at") current.p.posx = static_cast<int16_t>(w.integer()), current.p.posy = static_cast<int16_t>(w.integer());
+        else fail(w.where + ": unknown picture option \"" + option + "\"");
+      }
+      current.p.pixels.assign(static_cast<size_t>(current.p.width) * current.p.height, 0);
+    } else if (w.w[0] == "mask" && w.w.size() == 4 && w.w[2] == "of") {
+      // 0 where the picture shows (not colour 0), 255 where it lets through.
+      finish();
+      auto found = drawn.find(w.w[3]);
+      if (found == drawn.end()) fail(w.where + ": no picture \"" + w.w[3] + "\" before this one");
+      picture m = found->second;
+      m.key = w.w[1];
+      for (uint8_t& v : m.pixels) v = v == 0 ? 255 : 0;
+      items.push_back({m.key, shapeitem(m, false)});
+      drawn[m.key] = m;
+    } else if (current.p.key.empty()) {
+      fail(w.where + ": \"" + w.w[0] + "\" before the first picture");
+    } else {
+      draw(current, w, drawn);
+    }
+  }
+  finish();
+  if (file.size() < 5 || file.substr(file.size() - 4) != ".XVS") fail(path.filename().string() + ": a \"file NAME.XVS\" line");
+  writefile(c, file, packer::pack(resources::resourcedir(items), {packer::pass::runlengthsequences}));
+}
+
+void writeall(const context& c) {
+  for (const auto& path : textsources(c.sources / "pictures")) writepictures(c, path);
+}
+
+const writer pictures("pictures", 22, writeall);
+
+}  // namespace
+}  // namespace datagen

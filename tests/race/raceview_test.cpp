@@ -1,0 +1,149 @@
+// The race view on the sample game's demo replay: golden frames held by a
+// checksum from every camera, frames copied by their changed rectangles that
+// equal frames drawn whole, and a race that plays the same whether it is
+// watched or not.
+#include "engine/performance.h"
+#include "race/raceview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/menuinput.h"
+#include "platform/input.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "race/dirtyrects.h"
+#include "tests/race/harness.h"
+#include "tests/support/mcgafixture.h"
+#include "tests/support/racedrawing.h"
+
+namespace {
+
+uint32_t fnv(const uint8_t* b, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+  return h;
+}
+
+class RaceView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::machineoptions options;
+    options.gamedir = std::getenv("VORTAG_GAMEDIR");
+    options.mirrortext = false;
+    machine = std::make_unique<pc::scopedmachine>(options);
+    ASSERT_EQ(racedrawing::preparereplay("default"), "");
+    racedrawing::preparescreen();
+    racedrawing::loaddrawing();
+    race::racetimer::flags().rollincounter = 500;
+    frames = std::make_unique<racedrawing::raceframes>();
+  }
+  void TearDown() override {
+    frames.reset();
+    machine.reset();
+  }
+
+  void runto(uint16_t t) {
+    while (race::simulation::state().stats.tick < t) race::simulation::simulatetick();
+  }
+  // One frame as the race loop draws it (in the cockpit with the
+  // dashboard); the screen's checksum.
+  uint32_t frame() {
+    frames->frame();
+    return fnv(pc::at(pc::farptr(0xA000, 0), 64000), 64000);
+  }
+  static void dump(const std::string& name) {
+    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / name);
+  }
+
+  std::unique_ptr<pc::scopedmachine> machine;
+  std::unique_ptr<racedrawing::raceframes> frames;
+};
+
+// Looked at once as PNG (VORTAG_GOLDEN_DIR), then held by their checksums.
+TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
+  struct golden {
+    uint16_t tick;
+    uint8_t view;
+    uint32_t checksum;
+  };
+  const golden shots[] = {
+      {40, 0, 3956824809u}, {40, 1, 3259491363u}, {40, 2, 2662692331u}, {40, 3, 3980434482u},
+      {420, 0, 3281079511u}, {420, 1, 4012331373u}, {420, 2, 3468455183u}, {420, 3, 4125667505u},
+      {900, 0, 688934039u}, {900, 1, 526483066u}, {900, 2, 565720396u}, {900, 3, 3899107949u},
+  };
+  for (const golden& g : shots) {
+    runto(g.tick);
+    frames->layout(g.view);
+    const uint32_t sum = frame();
+    dump("demo-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png");
+    EXPECT_EQ(sum, g.checksum) << "tick " << g.tick << " view " << int{g.view};
+  }
+}
+
+// Copying only what changed since the frame before gives the same screen as
+// drawing every frame whole.
+TEST_F(RaceView, ChangedRectanglesGiveTheWholeFrame) {
+  for (uint8_t v = 0; v < 4; ++v) {
+    runto(static_cast<uint16_t>(300 + 60 * v));
+    engine::performance::settings().partialupdate = 1;
+    frames->layout(v);
+    race::dirtyrects::resetdirtyrects();
+    frame();
+    for (int i = 0; i < 6; ++i) {
+      race::simulation::simulatetick();
+      engine::performance::settings().partialupdate = 1;
+      const uint32_t partial = frame();
+      engine::performance::settings().partialupdate = 0;
+      const uint32_t whole = frame();
+      EXPECT_EQ(partial, whole) << "view " << int{v} << " frame " << i;
+    }
+  }
+}
+
+// The mouse pointer over the view is taken off before each copy and put
+// back after it, so what it leaves behind when it goes is the new frame.
+TEST_F(RaceView, ThePointerLeavesTheNewFrameBehind) {
+  engine::menuinput::loadmousecursors();
+  engine::menuinput::showcursor();
+  for (int x : {150, 151}) {
+    pc::setmouseposition(2 * x, 60);  // the mouse driver counts x twice
+    engine::menuinput::checkinput(1);
+  }
+  ASSERT_TRUE(engine::menuinput::mouseactive());
+  engine::performance::settings().partialupdate = 1;
+  frames->layout(1);
+  runto(300);
+  frame();
+  for (int i = 0; i < 3; ++i) {
+    race::simulation::simulatetick();
+    frame();
+  }
+  engine::menuinput::hidecursor();
+  const auto shown = mcgatest::capture();
+  driver::current->setwindow(frames->page);
+  EXPECT_EQ(mcgatest::capture().pixels, shown.pixels);
+}
+
+// Drawing queries the ground too; the race must not see it.
+TEST_F(RaceView, AWatchedRaceRunsAsAnUnwatchedOne) {
+  std::vector<uint32_t> unwatched;
+  while (race::simulation::state().stats.tick < race::racetimer::recordedlength()) {
+    race::simulation::simulatetick();
+    unwatched.push_back(raceharness::statehash(race::simulation::state()));
+  }
+  race::simulation::seekreplay(0);
+  for (size_t i = 0; i < unwatched.size(); ++i) {
+    if (i % 7 == 0) {
+      frames->layout(static_cast<uint8_t>(i / 7 % 4));
+      frame();
+    }
+    race::simulation::simulatetick();
+    ASSERT_EQ(raceharness::statehash(race::simulation::state()), unwatched[i]) << "tick " << i + 1;
+  }
+}
+
+}  // namespace
