@@ -63,16 +63,11 @@ void setsetup(const options& o) {
   p.partialupdatesetting = p.partialupdate = o.partial;
 }
 
-// What main does after the start-up, up to the first screen.
-void preparegame() {
-  engine::random::installdividetrap();
-  frontend::startup::buildgridtables();
-  engine::texts::setmainresource(engine::texts::openresource("main"));
-  engine::toolkit::usedefaultfont();
-  race::pipeline::initrender();
-  const driver::colourtables& c = driver::current->colours;
-  race::pipeline::setmaterials(c.materialcolour, c.materialsecond, c.materialkind, c.materialpattern);
-  race::tables::reservetrakdata();
+// The game's own start-up (the machine, the tables, the main resource, the
+// 3D pipeline, trakdata), then the race flags and the pointer as the menus
+// leave them.
+void preparegame(int argc, char** argv) {
+  frontend::startup::startgame(argc, argv);
   rt::resetraceflags();
   engine::menuinput::pollinput(1);
   engine::menuinput::pollinput(1);
@@ -149,8 +144,7 @@ std::string readoptions(int argc, char** argv, options& o) {
 }
 
 std::string start(int argc, char** argv, const options& o) {
-  frontend::startup::gamestartup(argc, argv);
-  preparegame();
+  preparegame(argc, argv);
   setsetup(o);
   if (std::string problem = loadrace(o); !problem.empty()) return problem;
   reservesnapshots();
