@@ -43,13 +43,13 @@ uint16_t writetrack(const char* path, pc::farptr block) {
   return engine::files::savefile(path, block, sizeof(trackblock));
 }
 
-bool sametrack(const char* path, pc::farptr block) {
+trackmatch comparetrack(const char* path, pc::farptr block) {
   const pc::farptr saved = engine::files::loadfilequiet(path);
-  if (saved.isnull()) return false;
-  const bool same = engine::memory::blockbytes(saved) >= comparedbytes &&
-                    std::memcmp(pc::at(saved, comparedbytes), pc::at(block, comparedbytes), comparedbytes) == 0;
+  if (saved.isnull()) return unreadable;
+  const bool equal = engine::memory::blockbytes(saved) >= comparedbytes &&
+                     std::memcmp(pc::at(saved, comparedbytes), pc::at(block, comparedbytes), comparedbytes) == 0;
   engine::memory::freememory(saved);
-  return same;
+  return equal ? same : differs;
 }
 
 }  // namespace frontend::gamesetup

@@ -74,7 +74,9 @@ std::string trackfilename(const std::string& folder, const char* name);
 bool readtrack(const char* path, pc::farptr block, bool fatal);
 // Writes the 1802 bytes: 0 or the error of savefile.
 uint16_t writetrack(const char* path, pc::farptr block);
-// Whether the file holds the same tiles and background as the block.
-bool sametrack(const char* path, pc::farptr block);
+// Whether the file holds the same tiles and background as the block, or
+// cannot be read.
+enum trackmatch { same, differs, unreadable };
+trackmatch comparetrack(const char* path, pc::farptr block);
 
 }  // namespace frontend::gamesetup

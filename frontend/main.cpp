@@ -1,86 +1,44 @@
 #include "frontend/main.h"
 
 #include <cstring>
-#include <stdexcept>
+#include <string>
 
+#include "engine/dialogs.h"
 #include "engine/display.h"
-#include "engine/exitlist.h"
-#include "engine/hotkeydialogs.h"
 #include "engine/input.h"
 #include "engine/keyboard.h"
 #include "engine/loading.h"
-#include "engine/memory.h"
 #include "engine/menuinput.h"
-#include "engine/music.h"
+#include "engine/menumusic.h"
 #include "engine/random.h"
 #include "engine/sounddriver.h"
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "engine/toolkit.h"
+#include "frontend/fonts.h"
 #include "frontend/gamesetup.h"
+#include "frontend/mainmenu.h"
+#include "frontend/screen.h"
+#include "frontend/title.h"
 #include "frontend/trakdata.h"
 #include "platform/machine.h"
 #include "platform/modulestate.h"
+#include "race/pipeline.h"
 #include "race/racetimer.h"
 #include "race/tables.h"
+#include "race/viewsettings.h"
 
 namespace frontend::startup {
 namespace {
 
-constexpr char defaultsounddriver[] = "pc15";
+namespace dlg = engine::dialogs;
+
 constexpr uint8_t initialseed[engine::random::statebytes] = {'z', 'a', 'n', 'o', 'r', '\0'};
 
-struct startupstate {
-  gridtables grid{};
-  char tracksfolder[trakdata::folderbytes] = {};
-  char replaysfolder[trakdata::folderbytes] = {};
-  bool hercules = false;
-  bool nosound = false;
-  char sounddriver[sizeof defaultsounddriver] = {'p', 'c', '1', '5', '\0'};
+struct mainstate {
+  bool loadtrack = true;  // the title pass reads the track file
 };
-pc::modulestate<startupstate> self;
-
-const driver::entries& display() {
-  if (driver::current == nullptr) throw std::logic_error("no display driver selected");
-  return *driver::current;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// By its first letters, matched as typed (lower case).
-void readswitch(const char* argument) {
-  if (argument[1] == 'h') {
-    self.hercules = true;
-  } else if (argument[1] == 'n' && argument[2] == 's') {
-    self.nosound = true;
-  } else if (argument[1] == 's' && argument[2] != '\0' && argument[3] != '\0') {
-    const bool soundblaster = lower(argument[2]) == 's' && lower(argument[3]) == 'b';
-    self.sounddriver[0] = soundblaster ? 'a' : argument[2];
-    self.sounddriver[1] = soundblaster ? 'd' : argument[3];
-  }
-}
-
-void enterdisplaymode() {
-  display().initvideo();
-  if (self.hercules) engine::display::herculesgraphics();
-}
-
-void clearvisiblescreen() {
-  display().drawvisible();
-  display().clearscreen(0);
-}
-
-// A driver that does not start ends the game after putting back what
-// start-up installed so far.
-void loadsound() {
-  if (engine::sound::loadsounddriver(self.sounddriver, 0, 0) != 0) {
-    engine::exitlist::runexitlist();
-    pc::terminate(1);
-  }
-  if (!self.nosound) return;
-  engine::sound::togglemusic();
-  engine::sound::togglesfx();
-}
+pc::modulestate<mainstate> self;
 
 // Two polls let the menu input take in where the mouse and joystick stand;
 // the pointer stays away until the mouse moves.
@@ -101,14 +59,61 @@ void setinitialgame() {
 }
 
 void loadtrack() {
-  const std::string path = gamesetup::trackfilename(self.tracksfolder, gamesetup::currentsetup().trackname);
+  const std::string path = gamesetup::trackfilename(tracksfolder(), gamesetup::currentsetup().trackname);
   gamesetup::readtrack(path.c_str(), race::tables::table(offsetof(trakdata::layout, tiles)), true);
 }
 
-// The title pass loads the track on its first run. The title sequence, the
-// menus and the road of a race come with their own modules; until they are
-// there the game ends after the first title pass.
-void outerloop() { loadtrack(); }
+enum class pass { title, quitquestion, menu, end };
+
+// The title pass reads the track only the first time: afterwards the track
+// in memory is the current one, edited or chosen in the track menu.
+pass titlepass() {
+  engine::loading::askdisk(2);
+  if (self.loadtrack) loadtrack();
+  self.loadtrack = false;
+  race::viewsettings::current().demo = 0;
+  return title::titlesequence() == title::esc ? pass::quitquestion : pass::menu;
+}
+
+pass quitquestion() {
+  engine::toolkit::drawtoscreen();
+  const int16_t answer = dlg::showdialog(dlg::choose, true, engine::texts::locatetext(engine::texts::mainresource(), "dos"),
+                                         dlg::centred, dlg::centred, screen::element(dlg::frameelement), {}, 0);
+  return answer >= 1 ? pass::end : pass::title;
+}
+
+// The screens the menu leads to take a moment to load.
+void prepare() {
+  engine::menuinput::waitrelease();
+  dlg::pleasewait();
+}
+
+pass menupass() {
+  engine::loading::askdisk(2);
+  if (!engine::menumusic::musicloaded()) engine::menumusic::loadmusic("plovslct", "plovms", "SLCT");
+  switch (mainmenu::mainmenu()) {
+    case mainmenu::back:
+      engine::menumusic::freemusic();
+      return pass::title;
+    case mainmenu::options:
+      prepare();
+      mainmenu::optionsmenu();
+      return pass::menu;
+    default:
+      return pass::menu;
+  }
+}
+
+void outerloop() {
+  for (pass p = pass::title; p != pass::end;) {
+    switch (p) {
+      case pass::title: p = titlepass(); break;
+      case pass::quitquestion: p = quitquestion(); break;
+      case pass::menu: p = menupass(); break;
+      case pass::end: break;
+    }
+  }
+}
 
 void normalend() {
   engine::menuinput::hidecursor();
@@ -122,62 +127,20 @@ void normalend() {
 
 }  // namespace
 
-void buildgridtables() {
-  for (int k = 0; k < gridsize; ++k) {
-    const auto reversed = static_cast<int16_t>(gridsize - 1 - k);
-    self.grid.reversedrowstart[k] = static_cast<int16_t>(reversed * gridsize);
-    self.grid.rowstart[k] = static_cast<int16_t>(k * gridsize);
-    self.grid.reversedrowcoordinate[k] = static_cast<int16_t>(reversed * tileunits);
-    self.grid.reversedrowcentre[k] = static_cast<int16_t>(reversed * tileunits + tileunits / 2);
-    self.grid.rowcoordinate[k] = static_cast<int16_t>(k * tileunits);
-    self.grid.rowcentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
-    self.grid.columncoordinate[k] = static_cast<int16_t>(k * tileunits);
-    self.grid.columncentre[k] = static_cast<int16_t>(k * tileunits + tileunits / 2);
-  }
-}
-
-const gridtables& grid() { return self.grid; }
-char* tracksfolder() { return self.tracksfolder; }
-char* replaysfolder() { return self.replaysfolder; }
-
-void readswitches(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '/') readswitch(argv[i]);
-  }
-}
-
-bool hercules() { return self.hercules; }
-bool nosound() { return self.nosound; }
-const char* sounddrivercode() { return self.sounddriver; }
-performancesettings& performance() { return engine::performance::settings(); }
-
-void gamestartup(int argc, char** argv) {
-  engine::keyboard::initkeyboard();
-  engine::input::numlockoff();
-  engine::keyboard::getkey();
-  engine::hotkeydialogs::registerhotkeys();
-  if (display().startup.sparememory) engine::memory::initmemoryspare(display().startup.sparememory);
-  else engine::memory::initmemory();
-  engine::texts::setlanguage('e');
-  readswitches(argc, argv);
-  enterdisplaymode();
-  engine::timer::inittimer();
-  clearvisiblescreen();
-  engine::input::initmouse(320, 200);
-  loadsound();
-  engine::exitlist::setcriticalhandler(engine::loading::criticalerror);
-  engine::menuinput::loadmousecursors();
-  engine::random::randomizeseed();
-}
-
-int main(int argc, char** argv) {
+void startgame(int argc, char** argv) {
   gamestartup(argc, argv);
   engine::random::installdividetrap();
   buildgridtables();
   engine::texts::setmainresource(engine::texts::openresource("main"));
   engine::toolkit::usedefaultfont();
+  fonts::smallfont();
+  race::pipeline::initrender();
   race::tables::reservetrakdata();
   setinitialgame();
+}
+
+int main(int argc, char** argv) {
+  startgame(argc, argv);
   outerloop();
   normalend();
   return 0;

@@ -1,51 +1,20 @@
-// The game program's start-up and outer loop: gamestartup brings the machine
-// layer up in a fixed order, main builds the shared tables, reserves the
-// trakdata block and runs the game.
+// The game program: main runs the start-up, builds the shared tables,
+// reserves the trakdata block and runs the outer loop of the game: the
+// title, the main menu, the selection screens and the road of a race, until
+// the player leaves through the quit question.
 #pragma once
 
-#include <cstdint>
-
 #include "drivers/mcga/driver.h"
-#include "engine/performance.h"
-#include "frontend/gamesetup.h"
+#include "frontend/startup.h"
 
 namespace frontend::startup {
 
-// The eight grid tables, 30 words each, for k = 0..29.
-using gamesetup::gridsize;
-constexpr int16_t tileunits = 1024;
-struct gridtables {
-  int16_t reversedrowstart[gridsize];       // (29 - k) * 30
-  int16_t rowstart[gridsize];               // k * 30
-  int16_t reversedrowcoordinate[gridsize];  // (29 - k) * 1024
-  int16_t reversedrowcentre[gridsize];      // (29 - k) * 1024 + 512
-  int16_t rowcoordinate[gridsize];          // k * 1024
-  int16_t rowcentre[gridsize];              // k * 1024 + 512
-  int16_t columncoordinate[gridsize];       // k * 1024
-  int16_t columncentre[gridsize];           // k * 1024 + 512
-};
-void buildgridtables();
-const gridtables& grid();
-
-// The tracks and high-score folder and the replays folder (empty: the current
-// directory), trakdata::folderbytes each with the NUL.
-char* tracksfolder();
-char* replaysfolder();
-
-// Command-line switches: "/h" Hercules graphics, "/ns" no music and effects,
-// "/sXY" the sound driver code XY15 ("sb" in any case gives ad15).
-void readswitches(int argc, char** argv);
-bool hercules();
-bool nosound();
-const char* sounddrivercode();
-
-// Performance settings: the speed test writes them, the performance dialog
-// changes them, the race reads them.
-using performancesettings = engine::performance::performancesettings;
-performancesettings& performance();
-
-void gamestartup(int argc, char** argv);
-// The game: start-up, the outer loop, and the normal end; returns the exit code.
+// Start-up and what main prepares before the title: the divide-error trap,
+// the grid tables, the main resource and the fonts, the 3D pipeline, the
+// trakdata block and the first game setup.
+void startgame(int argc, char** argv);
+// The game: startgame, the outer loop and the normal end; returns the exit
+// code.
 int main(int argc, char** argv);
 // The entry of a game build: the game drawn through that build's driver, on
 // the machine the environment chooses; returns the exit code.

@@ -5,17 +5,11 @@
 #include <sstream>
 
 #include "datagen.h"
+#include "fonts.h"
 
 namespace datagen {
-namespace {
 
-struct fontsource {
-  std::string file;
-  int height = 0, lineheight = 0, advance = 0, spacing = 0;
-  bool proportional = false;
-  std::map<uint8_t, std::vector<std::string>> glyphs;
-  std::map<uint8_t, uint8_t> aliases;
-};
+namespace {
 
 uint8_t glyphcode(const std::string& name, const std::string& where) {
   if (name == "space") return ' ';
@@ -25,7 +19,9 @@ uint8_t glyphcode(const std::string& name, const std::string& where) {
   return static_cast<uint8_t>(name[0]);
 }
 
-fontsource parse(const std::filesystem::path& path) {
+}  // namespace
+
+fontsource readfont(const std::filesystem::path& path) {
   std::istringstream in(readtext(path));
   fontsource f;
   std::string line;
@@ -70,6 +66,8 @@ fontsource parse(const std::filesystem::path& path) {
     fail(path.filename().string() + ": file, height, lineheight and advance (or proportional) are needed");
   return f;
 }
+
+namespace {
 
 bytes glyphbytes(const std::vector<std::string>& rows, size_t bytesperrow) {
   bytes out;
@@ -126,7 +124,7 @@ bytes fontfile(const fontsource& f) {
 
 writer fonts("fonts", 20, [](const context& c) {
   for (const char* source : {"fontdef.txt", "fontn.txt", "fontled.txt"}) {
-    fontsource f = parse(c.sources / "fonts" / source);
+    fontsource f = readfont(c.sources / "fonts" / source);
     writefile(c, f.file, fontfile(f));
   }
 });

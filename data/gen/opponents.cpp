@@ -1,5 +1,6 @@
-// Opponent resources: data/src/opponents/oppN.txt (texts "nam" and "des")
-// and the opponents' column of driving.txt become "oppN.res" for N = 1..6,
+// Opponent resources: data/src/opponents/oppN.txt (texts "nam" and "des"),
+// remarks/oppN.txt (the results screen's remarks and frame lists) and the
+// opponents' column of driving.txt become "oppN.res" for N = 1..6,
 // with the items "path" (present, never read) and "sped": 256 bytes by tile
 // code, the route cost of each code, whose first 16 bytes are also the
 // opponent's speed table.
@@ -74,6 +75,9 @@ void writeopponents(const context& c) {
   for (int o = 0; o < opponents; ++o) {
     const std::string name = "opp" + std::to_string(o + 1);
     std::vector<resources::item> items = resources::readtexts(folder / (name + ".txt"));
+    // The results screen's remarks and frame lists.
+    const std::vector<resources::item> remarks = resources::readtexts(folder / "remarks" / (name + ".txt"));
+    items.insert(items.end(), remarks.begin(), remarks.end());
     for (const char* key : {"enam", "edes"}) {
       bool found = false;
       for (const auto& i : items) found = found || i.key == key;

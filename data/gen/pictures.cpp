@@ -1,13 +1,15 @@
 // Writes shape files of drawn pictures from data/src/pictures: each source
 // names its file and draws its pictures (palette indices) with a few
-// commands: fills, rectangles, polygons, discs and rings, lines, ridges of
-// hills, skylines and rows of trees, masks of pictures drawn before, and
-// seven-segment digits. See data/src/pictures/README.md.
+// commands: fills, rectangles, polygons, discs, rings and ellipses, lines,
+// ridges of hills, skylines and rows of trees, masks of pictures drawn
+// before, seven-segment digits, lettering in the game's fonts, colour ramps
+// and drivers' faces. See data/src/pictures/README.md.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
 
+#include "canvas.h"
 #include "datagen.h"
 #include "packer.h"
 #include "resources.h"
@@ -16,66 +18,9 @@
 namespace datagen {
 namespace {
 
+using namespace drawing;
+
 constexpr double pi = 3.14159265358979323846;
-
-struct words {
-  std::string where;
-  std::vector<std::string> w;
-  size_t next = 1;
-  double number() {
-    if (next >= w.size()) fail(where + ": \"" + w[0] + "\" needs more numbers");
-    const std::string& s = w[next++];
-    size_t used = 0;
-    double v = 0;
-    try {
-      v = std::stod(s, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != s.size()) fail(where + ": \"" + s + "\" is no number");
-    return v;
-  }
-  int integer() { return static_cast<int>(number()); }
-  bool more() const { return next < w.size(); }
-};
-
-struct canvas {
-  picture p;
-  void set(int x, int y, int c) {
-    if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(c);
-  }
-  int get(int x, int y) const { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
-};
-
-// Even-odd fill of an outline, pixel centres inside.
-void fillpolygon(canvas& c, const std::vector<double>& xy, int colour) {
-  const size_t n = xy.size() / 2;
-  for (int y = 0; y < c.p.height; ++y) {
-    const double yc = y + 0.5;
-    std::vector<double> crossings;
-    for (size_t i = 0; i < n; ++i) {
-      double x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * ((i + 1) % n)], y1 = xy[2 * ((i + 1) % n) + 1];
-      if ((y0 <= yc) != (y1 <= yc)) crossings.push_back(x0 + (yc - y0) * (x1 - x0) / (y1 - y0));
-    }
-    std::sort(crossings.begin(), crossings.end());
-    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-      for (int x = static_cast<int>(std::ceil(crossings[i] - 0.5)); x + 0.5 < crossings[i + 1]; ++x) c.set(x, y, colour);
-  }
-}
-
-void ring(canvas& c, double cx, double cy, double r0, double r1, int colour) {
-  for (int y = 0; y < c.p.height; ++y)
-    for (int x = 0; x < c.p.width; ++x) {
-      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-      if (d >= r0 && d < r1) c.set(x, y, colour);
-    }
-}
-
-void line(canvas& c, double x0, double y0, double x1, double y1, double width, int colour) {
-  const double l = std::max(std::hypot(x1 - x0, y1 - y0), 1e-9);
-  const double nx = -(y1 - y0) / l * width / 2, ny = (x1 - x0) / l * width / 2;
-  fillpolygon(c, {x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny}, colour);
-}
 
 // A repeatable sequence for the generated skylines and tree rows.
 struct sequence {
@@ -143,7 +88,7 @@ void digit(canvas& c, words& w) {
     }
 }
 
-void draw(canvas& c, words& w, const std::map<std::string, picture>& drawn) {
+void draw(canvas& c, words& w, const std::map<std::string, picture>& drawn, const context& context) {
   const std::string& cmd = w.w[0];
   if (cmd == "fill") {
     std::fill(c.p.pixels.begin(), c.p.pixels.end(), static_cast<uint8_t>(w.integer()));
@@ -173,6 +118,16 @@ void draw(canvas& c, words& w, const std::map<std::string, picture>& drawn) {
     const double cx = w.number(), cy = w.number(), from = w.number(), to = w.number(), a = w.number() * pi / 180;
     const double width = w.number();
     line(c, cx + from * std::sin(a), cy - from * std::cos(a), cx + to * std::sin(a), cy - to * std::cos(a), width, colour);
+  } else if (cmd == "ellipse") {
+    const int colour = w.integer();
+    const double cx = w.number(), cy = w.number(), rx = w.number(), ry = w.number();
+    ellipse(c, cx, cy, rx, ry, colour);
+  } else if (cmd == "text") {
+    text(c, w, context);
+  } else if (cmd == "gradient") {
+    gradient(c, w);
+  } else if (cmd == "face") {
+    face(c, w);
   } else if (cmd == "hills") {
     hills(c, w);
   } else if (cmd == "skyline") {
@@ -244,7 +199,7 @@ void writepictures(const context& c, const std::filesystem::path& path) {
     } else if (current.p.key.empty()) {
       fail(w.where + ": \"" + w.w[0] + "\" before the first picture");
     } else {
-      draw(current, w, drawn);
+      draw(current, w, drawn, c);
     }
   }
   finish();
@@ -252,8 +207,17 @@ void writepictures(const context& c, const std::filesystem::path& path) {
   writefile(c, file, packer::pack(resources::resourcedir(items), {packer::pass::runlengthsequences}));
 }
 
+// The sources of the folder and of its subfolders, one for each part of the
+// game.
 void writeall(const context& c) {
-  for (const auto& path : textsources(c.sources / "pictures")) writepictures(c, path);
+  const std::filesystem::path folder = c.sources / "pictures";
+  for (const auto& path : textsources(folder)) writepictures(c, path);
+  std::vector<std::filesystem::path> groups;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_directory()) groups.push_back(entry.path());
+  std::sort(groups.begin(), groups.end());
+  for (const auto& group : groups)
+    for (const auto& path : textsources(group)) writepictures(c, path);
 }
 
 const writer pictures("pictures", 22, writeall);

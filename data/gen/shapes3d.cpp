@@ -134,7 +134,8 @@ void readlines(state& s, const std::filesystem::path& path, filewriter* out) {
       auto found = out->shapes.find(other);
       if (found == out->shapes.end()) fail(l.where + ": no shape \"" + other + "\" before this one");
       s.shape = found->second;
-    } else if (!lanebuilder(s, l) && !solidbuilder(s, l) && !loftbuilder(s, l, in, lineno, file)) {
+    } else if (!lanebuilder(s, l) && !solidbuilder(s, l) && !letterbuilder(s, l) &&
+               !loftbuilder(s, l, in, lineno, file)) {
       fail(l.where + ": unknown line \"" + text + "\"");
     }
   }

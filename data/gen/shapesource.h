@@ -74,6 +74,9 @@ bool lanebuilder(state& s, line& l);
 // Builders of solids: poly, box, cylinder, cone, tube, facet, sphere, line,
 // point, wheel, pin, mirror. False for a word that is not theirs.
 bool solidbuilder(state& s, line& l);
+// Letters of a text in one of the game's fonts: "letters". False for
+// another word.
+bool letterbuilder(state& s, line& l);
 // A loft, which reads its station lines from the source up to "endloft".
 bool loftbuilder(state& s, line& l, std::istream& in, int& lineno, const std::string& file);
 

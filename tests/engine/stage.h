@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,17 +18,14 @@
 #include "engine/exitlist.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "tests/support/shots.h"
 #include "tools/dialogscene.h"
 
 namespace enginetest {
 
 namespace fs = std::filesystem;
 
-inline uint32_t fnv(const uint8_t* data, size_t n) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 16777619u;
-  return h;
-}
+using testsupport::fnv;
 
 inline fs::path gamedir() { return std::getenv("VORTAG_GAMEDIR"); }
 
@@ -81,28 +77,13 @@ class Stage : public ::testing::Test {
     return folder;
   }
 
-  // The pixels on the screen now.
-  static uint32_t screensum() {
-    const pc::screenimage s = pc::screen();
-    return fnv(reinterpret_cast<const uint8_t*>(s.pixels.data()), s.pixels.size() * sizeof(uint32_t));
-  }
+  static uint32_t screensum() { return testsupport::screensum(); }
 
-  // The pixels of a shot the script took (0 when it is missing); kept in
-  // VORTAG_GOLDEN_DIR when that names a folder, to be looked at.
+  // The pixels of a shot the script took.
   uint32_t shotsum(const std::string& name) const {
-    const fs::path file = work / "shots" / (name + ".png");
-    if (const char* keep = std::getenv("VORTAG_GOLDEN_DIR"); keep && fs::exists(file))
-      fs::copy_file(file, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) {
-      ADD_FAILURE() << "no shot " << name;
-      return 0;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
-    return fnv(pixels.data(), pixels.size());
+    const uint32_t sum = testsupport::shotsum(work / "shots" / (name + ".png"));
+    if (sum == 0) ADD_FAILURE() << "no shot " << name;
+    return sum;
   }
 
   // The program on the machine ends as the game ends: its exit list puts

@@ -52,12 +52,12 @@ TEST_F(TrackFiles, RoundTripAndComparison) {
   const pc::farptr copy = trackwithguard();
   ASSERT_TRUE(gs::readtrack("ring.trk", copy, false));
   EXPECT_EQ(read(copy, sizeof(gs::trackblock)), layout);
-  EXPECT_TRUE(gs::sametrack("ring.trk", copy));
+  EXPECT_EQ(gs::comparetrack("ring.trk", copy), gs::same);
   pc::poke8(copy + offsetof(gs::trackblock, terrain), 77);  // terrain is not compared
-  EXPECT_TRUE(gs::sametrack("ring.trk", copy));
+  EXPECT_EQ(gs::comparetrack("ring.trk", copy), gs::same);
   pc::poke8(copy + offsetof(gs::trackblock, background), 3);
-  EXPECT_FALSE(gs::sametrack("ring.trk", copy));
-  EXPECT_FALSE(gs::sametrack("none.trk", copy));
+  EXPECT_EQ(gs::comparetrack("ring.trk", copy), gs::differs);
+  EXPECT_EQ(gs::comparetrack("none.trk", copy), gs::unreadable);
   EXPECT_FALSE(gs::readtrack("none.trk", copy, false));
   EXPECT_FATALTEXT(gs::readtrack("none.trk", copy, true), "none.trk FILE ERROR\r");
 }

@@ -16,6 +16,7 @@
 #include "engine/random.h"
 #include "engine/sounddriver.h"
 #include "frontend/gamesetup.h"
+#include "frontend/speedtest.h"
 #include "race/ground.h"
 #include "race/racetimer.h"
 #include "race/replayfile.h"
@@ -50,6 +51,38 @@ TEST(GridTables, HoldRowStartsAndCoordinatesBothWays) {
     EXPECT_EQ(g.rowcentre[c.k], c.centre) << c.k;
     EXPECT_EQ(g.columncoordinate[c.k], c.coordinate) << c.k;
     EXPECT_EQ(g.columncentre[c.k], c.centre) << c.k;
+  }
+}
+
+TEST(SpeedTest, TheTimesSetDetailRateAndPartialUpdate) {
+  const struct {
+    frontend::speedtest::timings t;
+    uint8_t detail;
+    uint16_t rate, partial;
+  } cases[] = {
+      {{0, 0, 0}, 0, 20, 1},       // this edition's machines: the finest detail
+      {{10, 12, 34}, 0, 20, 0},    // growing costs more than clearing
+      {{10, 10, 35}, 1, 20, 1},    // 35 ticks is no longer the fastest
+      {{10, 10, 54}, 1, 20, 1},
+      {{10, 10, 55}, 2, 20, 1},
+      {{10, 10, 74}, 2, 20, 1},
+      {{10, 10, 75}, 3, 10, 1},    // from 75 ticks: 10 ticks a second
+      {{10, 10, 99}, 3, 10, 1},
+      {{10, 10, 100}, 4, 10, 1},   // the coarsest only with partial update
+      {{10, 11, 100}, 3, 10, 0},
+      {{10, 9, 500}, 4, 10, 1},
+  };
+  for (const auto& c : cases) {
+    frontend::speedtest::performancesettings s{};
+    s.tickratesetting = s.tickrate = 99;
+    frontend::speedtest::choosesettings(c.t, s);
+    const std::string at = std::to_string(c.t.clears) + "/" + std::to_string(c.t.growths) + "/" +
+                           std::to_string(c.t.moregrowths);
+    EXPECT_EQ(s.detail, c.detail) << at;
+    EXPECT_EQ(s.tickratesetting, c.rate) << at;
+    EXPECT_EQ(s.tickrate, c.rate) << at;
+    EXPECT_EQ(s.partialupdatesetting, c.partial) << at;
+    EXPECT_EQ(s.partialupdate, c.partial) << at;
   }
 }
 
@@ -93,19 +126,15 @@ TEST(Switches, HerculesAndNoSoundOnlyInLowerCaseWithTheSlash) {
   EXPECT_TRUE(nosound());
 }
 
-// A game folder with an empty main resource and, if asked, the track file.
+// A copy of the sample game folder, whose files a test may change.
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = fs::temp_directory_path() /
              ("vortag-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-    const std::array<uint8_t, 6> emptydirectory = {6, 0, 0, 0, 0, 0};
-    write("main.res", emptydirectory.data(), emptydirectory.size());
-    // Start-up takes the pointer from the main pictures and the dialog font.
-    const fs::path game = std::getenv("VORTAG_GAMEDIR");
-    for (const char* file : {"zrmain.PVS", "fontdef.fnt"}) fs::copy_file(game / file, folder / file);
+    fs::remove_all(folder);
+    fs::copy(std::getenv("VORTAG_GAMEDIR"), folder, fs::copy_options::recursive);
     drivers("pc15");
     mcga::select();
   }
@@ -135,6 +164,14 @@ class GameRun : public ::testing::Test {
     o.mirrortext = false;
     return o;
   }
+  // The game left at its first title picture: Esc, then yes to the question.
+  pc::machineoptions quitting() {
+    const std::string script = "wait 300\nkey Esc\nwait 200\nkey y\n";
+    write("keys.txt", reinterpret_cast<const uint8_t*>(script.data()), script.size());
+    pc::machineoptions o = options();
+    o.script = (folder / "keys.txt").string();
+    return o;
+  }
   fs::path folder;
 };
 
@@ -142,7 +179,7 @@ TEST_F(GameRun, StartsLoadsTheDefaultTrackAndPutsTheMachineBack) {
   std::array<uint8_t, 1802> track{};
   for (size_t i = 0; i < track.size(); ++i) track[i] = static_cast<uint8_t>(i * 13);
   write("DEFAULT.trk", track.data(), track.size());
-  pc::scopedmachine machine(options());
+  pc::scopedmachine machine(quitting());
   std::array<pc::farptr, 4> vectors{};
   const uint8_t numbers[] = {0x00, 0x08, 0x09, 0x16};
   for (size_t i = 0; i < vectors.size(); ++i) vectors[i] = pc::getvector(numbers[i]);
@@ -168,6 +205,7 @@ TEST_F(GameRun, StartsLoadsTheDefaultTrackAndPutsTheMachineBack) {
 }
 
 TEST_F(GameRun, AMissingTrackFileIsFatal) {
+  fs::remove(folder / "DEFAULT.trk");
   const std::string script = "wait 100\nkey Enter\n";  // for the fatal error's wait
   write("keys.txt", reinterpret_cast<const uint8_t*>(script.data()), script.size());
   pc::machineoptions o = options();
@@ -219,6 +257,10 @@ TEST_F(GameRun, TheSwitchesPickTheDriverAndNoSoundStartsSilent) {
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     gamestartup(static_cast<int>(argv.size()), argv.data());
+    // Measured on this machine, the screen and rectangles take no time.
+    EXPECT_EQ(performance().detail, 0);
+    EXPECT_EQ(performance().tickrate, 20);
+    EXPECT_EQ(performance().partialupdate, 1);
     EXPECT_STREQ(engine::sound::driverprefix(), c.prefix);
     EXPECT_EQ(engine::sound::flags().swSong, c.on);
     EXPECT_EQ(engine::sound::flags().swSFX, c.on);

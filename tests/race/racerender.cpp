@@ -6,7 +6,9 @@
 // car stands on the track (moved to a cell and heading with --at). Options:
 // --view 0..3 (cockpit, chase, orbit, TV), --detail 0..4, --follow (the
 // opponent's car), --partial (copy only the changed rectangles), --orbit
-// distance yaw pitch. With --preview it writes the track menu's picture of
+// distance yaw pitch, --crash tick or --sink tick (the player's car crashes
+// with an explosion, or sinks, at that tick of the replay, to see what a
+// crash looks like). With --preview it writes the track menu's picture of
 // the track instead.
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "race/camera.h"
+#include "race/collisions.h"
 #include "race/dirtyrects.h"
 #include "race/trackpreview.h"
 #include "tests/support/racedrawing.h"
@@ -29,6 +32,8 @@ struct options {
   uint8_t view = 1, detail = 0, follow = 0, partial = 0;
   bool preview = false, track = false;
   int atcolumn = -1, atrow = -1, atheading = 0;
+  int eventtick = -1;
+  uint8_t event = 0;
 };
 
 bool readoptions(int argc, char** argv, options& o) {
@@ -45,6 +50,10 @@ bool readoptions(int argc, char** argv, options& o) {
     else if (a == "--follow") o.follow = 1;
     else if (a == "--partial") o.partial = 1;
     else if (a == "--preview") o.preview = true;
+    else if ((a == "--crash" || a == "--sink") && (v = value(0, 65535)) >= 0) {
+      o.eventtick = v;
+      o.event = a == "--crash" ? race::collisions::crash : race::collisions::sink;
+    }
     else if (a == "--track") o.track = true;
     else if (a == "--at" && i + 3 < argc) {
       o.atcolumn = std::atoi(argv[++i]), o.atrow = std::atoi(argv[++i]), o.atheading = std::atoi(argv[++i]);
@@ -127,8 +136,10 @@ int render(const options& o, const char* name, const std::string& output) {
   for (uint16_t t : o.ticks) {
     if (t < race::simulation::state().stats.tick) race::simulation::seekreplay(t);
     while (!o.track && race::simulation::state().stats.tick < t &&
-           race::simulation::state().stats.tick < race::racetimer::recordedlength())
+           race::simulation::state().stats.tick < race::racetimer::recordedlength()) {
       race::simulation::simulatetick();
+      if (race::simulation::state().stats.tick == o.eventtick) race::collisions::carevent(o.event, 0);
+    }
     frames.frame();
     if (!save(output + "/" + name + "-v" + std::to_string(o.view) + "-" + std::to_string(t) + ".png")) return 1;
   }
@@ -142,7 +153,8 @@ int main(int argc, char** argv) {
   if (argc < 5 || !readoptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: race_render <game folder> <replay or track> <output folder> [--track [--at column row heading]] "
-                 "[--view 0..3] [--detail 0..4] [--follow] [--partial] [--orbit distance yaw pitch] tick...\n"
+                 "[--view 0..3] [--detail 0..4] [--follow] [--partial] [--orbit distance yaw pitch] [--crash|--sink tick] "
+                 "tick...\n"
                  "       race_render <game folder> <track> <output folder> --preview\n");
     return 2;
   }

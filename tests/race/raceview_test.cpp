@@ -1,7 +1,7 @@
 // The race view on the sample game's demo replay: golden frames held by a
-// checksum from every camera, frames copied by their changed rectangles that
-// equal frames drawn whole, and a race that plays the same whether it is
-// watched or not.
+// checksum from every camera and of a crash staged in it, frames copied by
+// their changed rectangles that equal frames drawn whole, the pointer over
+// the copies, and a race that plays the same whether it is watched or not.
 #include "engine/performance.h"
 #include "race/raceview.h"
 
@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "race/collisions.h"
 #include "race/dirtyrects.h"
 #include "tests/race/harness.h"
 #include "tests/support/mcgafixture.h"
@@ -55,33 +56,47 @@ class RaceView : public ::testing::Test {
     frames->frame();
     return fnv(pc::at(pc::farptr(0xA000, 0), 64000), 64000);
   }
-  static void dump(const std::string& name) {
+  // A frame looked at once as PNG (VORTAG_GOLDEN_DIR), then held by its
+  // checksum.
+  struct golden {
+    uint16_t tick;
+    uint8_t view;
+    uint32_t checksum;
+  };
+  void expectgolden(const char* what, const golden& g) {
+    runto(g.tick);
+    frames->layout(g.view);
+    const uint32_t sum = frame();
+    const std::string name = std::string(what) + "-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png";
     if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / name);
+    EXPECT_EQ(sum, g.checksum) << name;
   }
 
   std::unique_ptr<pc::scopedmachine> machine;
   std::unique_ptr<racedrawing::raceframes> frames;
 };
 
-// Looked at once as PNG (VORTAG_GOLDEN_DIR), then held by their checksums.
 TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
-  struct golden {
-    uint16_t tick;
-    uint8_t view;
-    uint32_t checksum;
-  };
   const golden shots[] = {
       {40, 0, 3956824809u}, {40, 1, 2084763843u}, {40, 2, 2662692331u}, {40, 3, 3980434482u},
       {420, 0, 3281079511u}, {420, 1, 4012331373u}, {420, 2, 3468455183u}, {420, 3, 4125667505u},
       {900, 0, 688934039u}, {900, 1, 526483066u}, {900, 2, 565720396u}, {900, 3, 3899107949u},
   };
-  for (const golden& g : shots) {
-    runto(g.tick);
-    frames->layout(g.view);
-    const uint32_t sum = frame();
-    dump("demo-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png");
-    EXPECT_EQ(sum, g.checksum) << "tick " << g.tick << " view " << int{g.view};
-  }
+  for (const golden& g : shots) expectgolden("demo", g);
+}
+
+// A crash staged in the replay: the explosion and the flying pieces from
+// outside, the cracks from the cockpit; then a car sinking, whose band
+// closes over the cockpit's view.
+TEST_F(RaceView, GoldenFramesOfACrash) {
+  const golden shots[] = {{404, 1, 448661360u}, {412, 1, 762435062u}, {412, 2, 923589008u}, {412, 0, 517027157u}};
+  runto(400);
+  race::collisions::carevent(race::collisions::crash, 0);
+  for (const golden& g : shots) expectgolden("crash", g);
+  race::simulation::seekreplay(0);
+  runto(400);
+  race::collisions::carevent(race::collisions::sink, 0);
+  expectgolden("sink", {440, 0, 1109412859u});
 }
 
 // Copying only what changed since the frame before gives the same screen as

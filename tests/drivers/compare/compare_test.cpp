@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include <cctype>
 
@@ -212,6 +213,10 @@ gamerun rungame(const build& b) {
   pc::machineoptions options;
   options.mirrortext = false;
   if (const char* game = std::getenv("VORTAG_GAMEDIR")) options.gamedir = game;
+  // The player leaves at the first title picture: Esc, and yes to the question.
+  const fs::path script = fs::temp_directory_path() / ("vortag-compare-quit-" + std::to_string(::getpid()));
+  std::ofstream(script) << "wait 300\nkey Esc\nwait 200\nkey y\n";
+  options.script = script.string();
   pc::scopedmachine machine(options);
   b.select();
   const uint8_t vectors[] = {0x08, 0x09, 0x16};
@@ -232,6 +237,7 @@ gamerun rungame(const build& b) {
   run.track.resize(1802);
   pc::read(race::tables::table(offsetof(frontend::trakdata::layout, tiles)), run.track.data(), 1802);
   driver::current = nullptr;
+  fs::remove(script);
   return run;
 }
 
