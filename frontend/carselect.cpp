@@ -41,7 +41,7 @@ using race::dirtyrects::screenrect;
 constexpr int cardisk = 2;
 constexpr int16_t pleasewaity = 90;
 constexpr uint32_t idlelimit = 12000;
-constexpr keycode enter = 13, space = 32, esc = 27, up = 0x4800, down = 0x5000;
+using namespace screen::keys;
 
 enum button : int { done = 0, next = 1, previous = 2, gearbox = 3, paint = 4, buttons = 5 };
 constexpr mi::area areas[buttons] = {

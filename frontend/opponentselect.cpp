@@ -26,7 +26,7 @@ using engine::keyboard::keycode;
 
 constexpr int opponentdisk = 4;
 constexpr int drivers = 6;
-constexpr keycode enter = 13, space = 32, esc = 27, left = 0x4B00, right = 0x4D00;
+using namespace screen::keys;
 
 enum button : int { previous = 0, next = 1, none = 2, car = 3, done = 4, buttons = 5 };
 constexpr const char* buttonkeys[buttons] = {"bla", "bnx", "bcl", "bca", "bdo"};
