@@ -1,5 +1,7 @@
 #include "race/piecetable.h"
 
+#include <cstring>
+
 namespace race::piecetable {
 
 const char* const trackshapenames[trackshapecount] = {
@@ -16,6 +18,12 @@ const char* const trackshapenames[trackshapecount] = {
     "hpip", "zhpi", "vcor", "zvco", "tun2", "pip2", "fenc", "zfen", "cfen", "zcfe",
     "flag", "truk", "exp0", "exp1", "exp2", "exp3",
 };
+
+int trackshapeindex(const char* name) {
+  for (int i = 0; i < trackshapecount; ++i)
+    if (std::strncmp(trackshapenames[i], name, 4) == 0) return i;
+  return -1;
+}
 
 namespace {
 

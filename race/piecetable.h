@@ -37,6 +37,8 @@ constexpr uint16_t carshape(int which, int item) {
 }
 constexpr bool iscarshape(uint16_t ref) { return (ref & 0x8000) != 0; }
 extern const char* const trackshapenames[trackshapecount];
+// The index of a track shape name in that list (its first place), -1 none.
+int trackshapeindex(const char* name);
 
 struct piecerecord {
   uint16_t lanes;        // index of the first lanerecord, 0 none

@@ -21,8 +21,9 @@ constexpr fm::vector3 eye{15360, 20200, -2800};
 constexpr fm::vector3 horizonpoint{0, -10100, 16760};
 constexpr uint8_t keepandground = 4 | pipeline::keeporder;
 constexpr uint8_t plateau = 6, firstslope = 7, lastslope = 10;
-constexpr uint8_t highcode = 221;
-constexpr uint16_t blocks[4] = {44, 93, 94, 95};  // "high", "hig1" (two rows), "hig2" (two columns), "hig3"
+// The plateau block under a piece by its multi-cell bits: one cell, two
+// rows, two columns, two by two.
+constexpr const char* blocknames[4] = {"high", "hig1", "hig2", "hig3"};
 constexpr uint8_t animated = 255;
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
@@ -40,11 +41,12 @@ void add(int16_t x, int16_t y, int16_t z, const pipeline::shape3drecord* shape, 
   pipeline::addshape(o);
 }
 
-void terrainat(int column, int row, uint8_t terrain) {
+// A cell's terrain, low or in full detail.
+void terrainat(int column, int row, uint8_t terrain, bool full) {
   if (terrain == 0) return;
   const pt::piecerecord& r = pt::piece(pt::terrainrecordbase + terrain);
   add(s16(1024 * column + 512), terrain == plateau ? raceview::plateauheight : 0, s16(1024 * (29 - row) + 512),
-      raceshapes::shapeof(r.lowshape), static_cast<int16_t>(r.orientation), r.surface, keepandground);
+      raceshapes::shapeof(full ? r.shape : r.lowshape), static_cast<int16_t>(r.orientation), r.surface, keepandground);
 }
 
 void drawcell(int column, int row) {
@@ -59,17 +61,17 @@ void drawcell(int column, int row) {
   if (tile >= 105 && tile <= 108) {
     for (int k = 0; k < 4; ++k) {
       const int c = column + (k & 1), r = row + (k >> 1);
-      if (c < 30 && r < 30) terrainat(c, r, ground::terrainat(c, r));
+      if (c < 30 && r < 30) terrainat(c, r, ground::terrainat(c, r), true);
     }
   } else if (!(terrain == plateau && tile != 0)) {
-    terrainat(column, row, terrain);
+    terrainat(column, row, terrain, false);
   }
   if (tile == 0) return;
   const pt::piecerecord& p = pt::piece(tile);
   int16_t x, z;
   ground::referencepoint(column, row, tile, x, z);
   if (terrain == plateau)
-    add(x, height, z, &raceshapes::trackshape(blocks[p.cells & 3]), 0, 0, keepandground);
+    add(x, height, z, &raceshapes::trackshape(pt::trackshapeindex(blocknames[p.cells & 3])), 0, 0, keepandground);
   const int16_t yaw = static_cast<int16_t>(p.orientation);
   if (p.companion != 0) {
     const pt::piecerecord& c = pt::piece(p.companion);
