@@ -23,6 +23,7 @@
 #include "frontend/results.h"
 #include "frontend/screen.h"
 #include "frontend/title.h"
+#include "frontend/trackmenu.h"
 #include "frontend/trakdata.h"
 #include "platform/machine.h"
 #include "platform/modulestate.h"
@@ -107,6 +108,9 @@ pass menupass() {
       return pass::title;
     case mainmenu::drive:
       return pass::race;
+    case mainmenu::track:
+      trackmenu::trackmenu(false);
+      return pass::menu;
     case mainmenu::options:
       prepare();
       return mainmenu::optionsmenu() ? pass::replay : pass::menu;
@@ -158,7 +162,10 @@ pass roadofarace(bool replayloaded) {
   const bool demo = race::viewsettings::current().demo != 0;
   backup();
   if (!demo) {
-    if (race::trackpath::buildtrackpath() != 0) return pass::menu;
+    if (race::trackpath::buildtrackpath() != 0) {
+      trackmenu::trackmenu(true);  // the editor shows where the path breaks
+      return pass::menu;
+    }
     engine::random::randomizeseed();
   } else if (engine::files::findfirstfile("tedit.*") == nullptr) {
     // The demo plays only from the disk that holds its replay.

@@ -3,8 +3,10 @@
 // game must end through the quit question with exit code 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "frontend/gamesetup.h"
 #include "frontend/highscores.h"
 #include "tests/frontend/gamestage.h"
 #include "tests/support/keyscript.h"
@@ -106,6 +108,35 @@ TEST_F(Walk, ARaceFromTheMenuToANewBestTime) {
       {"mainmenu-after-race", 952849685u},
   };
   for (const screenshot& s : shots) EXPECT_EQ(shotsum(s.name), s.sum) << s.name;
+}
+
+// A track whose path is broken is not raced: drive opens the editor at
+// once, and leaving it and the track menu comes back to the main menu.
+TEST_F(Walk, DrivingABrokenTrackOpensTheEditorInstead) {
+  const fs::path folder = ownfolder();
+  std::vector<char> track(sizeof(frontend::gamesetup::trackblock));
+  std::fstream file(folder / "DEFAULT.trk", std::ios::binary | std::ios::in | std::ios::out);
+  file.read(track.data(), static_cast<std::streamsize>(track.size()));
+  const auto start = std::find_if(track.begin(), track.begin() + frontend::gamesetup::cells, [](char c) {
+    const auto code = static_cast<uint8_t>(c);
+    return code == 1 || (code >= 179 && code <= 181) || (code >= 134 && code <= 137) || (code >= 147 && code <= 150);
+  });
+  ASSERT_NE(start, track.begin() + frontend::gamesetup::cells);
+  *start = 0;
+  file.seekp(0).write(track.data(), static_cast<std::streamsize>(track.size()));
+  file.close();
+
+  testsupport::keyscript k;
+  k.at(300, "key Space").at(900, "key Enter").at(1500, "shot drive-refused");
+  int t = k.keys(1600, {"Enter", "Space", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+                        "Right", "Enter"});
+  k.at(t + 300, "shot refused-trackmenu").at(t + 400, "key Esc").at(t + 1000, "shot refused-mainmenu");
+  k.at(t + 1100, "key Esc").at(t + 1400, "key Esc").at(t + 1700, "key y");
+  boot(k.text(), folder);
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(shotsum("drive-refused"), 898292942u);  // the editor, saying why
+  EXPECT_EQ(shotsum("refused-trackmenu"), 3221182307u);
+  EXPECT_EQ(shotsum("refused-mainmenu"), 952849685u);
 }
 
 // Left alone, the main menu plays the demo; a key ends it, and the title
