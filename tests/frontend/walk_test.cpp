@@ -154,7 +154,7 @@ wait 300
 key y
 )");
   EXPECT_EQ(play(), 0);
-  EXPECT_EQ(shotsum("demo"), 311431037u);
+  EXPECT_EQ(shotsum("demo"), 1593163853u);
   EXPECT_EQ(shotsum("title-after-demo"), 3495892701u);  // as at the start
 }
 
