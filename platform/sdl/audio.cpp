@@ -1,25 +1,25 @@
 // The host's sound device through SDL: the game's thread puts the mixed
 // samples into a ring, SDL's audio thread takes them out, and neither waits
 // for the other (platform/audioring.h).
-#include <SDL.h>
-
 #include <cstdio>
 
 #include "platform/audioring.h"
 #include "platform/machinestate.h"
+#include "platform/sdl/library.h"
 
 namespace pc {
 namespace {
 
 class sdlaudio : public audiosink {
  public:
+  explicit sdlaudio(const sdl::library& lib) : lib(lib) {}
   ~sdlaudio() override {
-    if (device) SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device) lib.CloseAudioDevice(device);
+    lib.QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   bool open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (lib.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = static_cast<int>(audiorate);
     want.format = AUDIO_S16SYS;
@@ -27,9 +27,9 @@ class sdlaudio : public audiosink {
     want.samples = 512;
     want.callback = callback;
     want.userdata = this;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device = lib.OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) return false;
-    SDL_PauseAudioDevice(device, 0);
+    lib.PauseAudioDevice(device, 0);
     return true;
   }
 
@@ -40,6 +40,7 @@ class sdlaudio : public audiosink {
     static_cast<sdlaudio*>(self)->ring.take(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
   }
 
+  const sdl::library& lib;
   SDL_AudioDeviceID device = 0;
   audioring ring;
 };
@@ -47,8 +48,9 @@ class sdlaudio : public audiosink {
 }  // namespace
 
 std::unique_ptr<audiosink> makesdlaudio() {
-  auto sink = std::make_unique<sdlaudio>();
-  if (sink->open()) return sink;
+  const sdl::library* lib = sdl::load();
+  auto sink = lib ? std::make_unique<sdlaudio>(*lib) : nullptr;
+  if (sink && sink->open()) return sink;
   std::fputs("vortag: no sound device can be opened, playing silently\n", stderr);
   return nullptr;
 }
