@@ -36,8 +36,6 @@ pc::modulestate<fixmathstate> self;
 
 uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -static_cast<int32_t>(v) : v); }
 
-// A product of a fixed14 factor, shifted back arithmetically.
-int16_t scaled(int16_t a, int16_t b) { return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14); }
 
 int16_t wrap(int32_t v) { return static_cast<int16_t>(v); }
 
@@ -94,13 +92,6 @@ uint16_t length2d(int16_t a, int16_t b) {
 
 uint16_t length3d(const vector3& v) {
   return length2d(static_cast<int16_t>(length2d(v.x, v.y)), v.z);
-}
-
-void rotatevector(const vector3& v, const matrix3& m, vector3& out) {
-  const fixed14* e = m.m;
-  out.x = wrap(scaled(e[0], v.x) + scaled(e[3], v.y) + scaled(e[6], v.z));
-  out.y = wrap(scaled(e[1], v.x) + scaled(e[4], v.y) + scaled(e[7], v.z));
-  out.z = wrap(scaled(e[2], v.x) + scaled(e[5], v.y) + scaled(e[8], v.z));
 }
 
 void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out) {

@@ -48,8 +48,18 @@ angle polarangle(int16_t a, int16_t b);
 uint16_t length2d(int16_t a, int16_t b);
 uint16_t length3d(const vector3& v);
 
-// out = v * m; out must not be v.
-void rotatevector(const vector3& v, const matrix3& m, vector3& out);
+// The matrix products' term: a fixed14 factor times a value, shifted back
+// arithmetically (truncating, unlike fixmul).
+constexpr int16_t scaled(fixed14 a, int16_t b) { return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14); }
+
+// out = v * m; out must not be v. Inline: the race turns dozens of vectors a
+// tick. Each sum wraps to 16 bits.
+inline void rotatevector(const vector3& v, const matrix3& m, vector3& out) {
+  const fixed14* e = m.m;
+  out.x = static_cast<int16_t>(scaled(e[0], v.x) + scaled(e[3], v.y) + scaled(e[6], v.z));
+  out.y = static_cast<int16_t>(scaled(e[1], v.x) + scaled(e[4], v.y) + scaled(e[7], v.z));
+  out.z = static_cast<int16_t>(scaled(e[2], v.x) + scaled(e[5], v.y) + scaled(e[8], v.z));
+}
 // out = a * b; out must be neither a nor b.
 void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out);
 void transposematrix(const matrix3& m, matrix3& out);  // out may be m
