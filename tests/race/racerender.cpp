@@ -9,9 +9,10 @@
 // distance yaw pitch, --crash tick or --sink tick (the player's car crashes
 // with an explosion, or sinks, at that tick of the replay, to see what a
 // crash looks like). With --preview it writes the track menu's picture of
-// the track instead.
+// the track instead. The output folder is made when it is missing.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
                  "       race_render <game folder> <track> <output folder> --preview\n");
     return 2;
   }
+  std::error_code made;
+  std::filesystem::create_directories(argv[3], made);
   pc::machineoptions machineoptions;
   machineoptions.gamedir = argv[1];
   try {
