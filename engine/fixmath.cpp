@@ -12,12 +12,22 @@ namespace {
 struct fixmathstate {
   std::array<int16_t, 257> sines{};
   std::array<uint8_t, 257> atans{};
+  std::array<int16_t, 1024> wave{};  // the whole turn, unfolded from the quarter
   projection view{};
 
   fixmathstate() {
     for (int i = 0; i <= 256; ++i) {
       sines[i] = static_cast<int16_t>(std::lround(16384.0 * std::sin(2 * std::numbers::pi * i / 1024)));
       atans[i] = static_cast<uint8_t>(std::lround(std::atan(i / 256.0) * 1024 / (2 * std::numbers::pi)));
+    }
+    for (int a = 0; a < 1024; ++a) {
+      const int low = a & 0xff;
+      switch (a >> 8) {
+        case 0: wave[a] = sines[low]; break;
+        case 1: wave[a] = sines[256 - low]; break;
+        case 2: wave[a] = static_cast<int16_t>(-sines[low]); break;
+        default: wave[a] = static_cast<int16_t>(-sines[256 - low]); break;
+      }
     }
   }
 };
@@ -27,10 +37,7 @@ pc::modulestate<fixmathstate> self;
 uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -static_cast<int32_t>(v) : v); }
 
 // A product of a fixed14 factor, shifted back arithmetically.
-int16_t scaled(int16_t a, int16_t b) {
-  if (a == 0 || b == 0) return 0;
-  return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14);
-}
+int16_t scaled(int16_t a, int16_t b) { return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14); }
 
 int16_t wrap(int32_t v) { return static_cast<int16_t>(v); }
 
@@ -50,15 +57,7 @@ int16_t projectaxis(int16_t centre, uint32_t product, int16_t z, bool towardspos
 const std::array<int16_t, 257>& sinetable() { return self.sines; }
 const std::array<uint8_t, 257>& atantable() { return self.atans; }
 
-fixed14 sine(angle a) {
-  const int low = a & 0xff;
-  switch ((a >> 8) & 3) {
-    case 0: return self.sines[low];
-    case 1: return self.sines[256 - low];
-    case 2: return static_cast<fixed14>(-self.sines[low]);
-    default: return static_cast<fixed14>(-self.sines[256 - low]);
-  }
-}
+fixed14 sine(angle a) { return self.wave[a & 1023]; }
 
 fixed14 cosine(angle a) { return sine(static_cast<angle>(a + 256)); }
 
@@ -122,6 +121,40 @@ void transposematrix(const matrix3& m, matrix3& out) {
   }
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) out.m[3 * r + c] = m.m[3 * c + r];
+}
+
+// The products of the three turns, term by term as multiplymatrix forms
+// them: a product by 0 is 0 and one by `one` is the other factor, so only the
+// remaining terms are formed, and every sum wraps as it does there.
+void rotationzxy(angle a, angle b, angle c, matrix3& m) {
+  const fixed14 c1 = cosine(a), s1 = sine(a), c2 = cosine(b), s2 = sine(b), c3 = cosine(c), s3 = sine(c);
+  const auto ns1 = static_cast<fixed14>(-s1), ns2 = static_cast<fixed14>(-s2), ns3 = static_cast<fixed14>(-s3);
+  // Z(a) X(b), a row at a time, then times Y(c).
+  const fixed14 zx[3][3] = {{c1, scaled(s1, c2), scaled(s1, s2)}, {ns1, scaled(c1, c2), scaled(c1, s2)}, {0, ns2, c2}};
+  for (int r = 0; r < 3; ++r) {
+    m.m[3 * r] = wrap(scaled(zx[r][0], c3) + scaled(zx[r][2], s3));
+    m.m[3 * r + 1] = zx[r][1];
+    m.m[3 * r + 2] = wrap(scaled(zx[r][0], ns3) + scaled(zx[r][2], c3));
+  }
+}
+
+void rotationyxz(angle c, angle b, angle a, matrix3& m) {
+  const fixed14 c1 = cosine(a), s1 = sine(a), c2 = cosine(b), s2 = sine(b), c3 = cosine(c), s3 = sine(c);
+  const auto ns1 = static_cast<fixed14>(-s1), ns2 = static_cast<fixed14>(-s2), ns3 = static_cast<fixed14>(-s3);
+  // Y(c) X(b), a row at a time, then times Z(a).
+  const fixed14 yx[3][3] = {{c3, scaled(ns3, ns2), scaled(ns3, c2)}, {0, c2, s2}, {s3, scaled(c3, ns2), scaled(c3, c2)}};
+  for (int r = 0; r < 3; ++r) {
+    m.m[3 * r] = wrap(scaled(yx[r][0], c1) + scaled(yx[r][1], ns1));
+    m.m[3 * r + 1] = wrap(scaled(yx[r][0], s1) + scaled(yx[r][1], c1));
+    m.m[3 * r + 2] = yx[r][2];
+  }
+}
+
+void rotatey(const vector3& v, angle a, vector3& out) {
+  const fixed14 c = cosine(a), s = sine(a);
+  out.x = wrap(scaled(c, v.x) + scaled(s, v.z));
+  out.y = v.y;
+  out.z = wrap(scaled(static_cast<fixed14>(-s), v.x) + scaled(c, v.z));
 }
 
 void rotationx(matrix3& m, angle a) {

@@ -56,6 +56,11 @@ void transposematrix(const matrix3& m, matrix3& out);  // out may be m
 void rotationx(matrix3& m, angle a);
 void rotationy(matrix3& m, angle a);
 void rotationz(matrix3& m, angle a);
+// The same results as forming the turns and multiplying them: m = Z(a) X(b)
+// Y(c), m = Y(c) X(b) Z(a), and out = v * Y(a) (out must not be v).
+void rotationzxy(angle a, angle b, angle c, matrix3& m);
+void rotationyxz(angle c, angle b, angle a, matrix3& m);
+void rotatey(const vector3& v, angle a, vector3& out);
 
 // The view: screen origin, half sizes, centre, scale factors and view angles.
 struct projection {

@@ -50,7 +50,7 @@ void taketrack(channelrecord& ch, pc::farptr header, uint16_t offset, int k) {
   if (!preparedsource(header, source) || k >= trackcount(header)) return;
   const pc::farptr track = pc::peekfar(header + offset + 5 * k);
   const uint32_t at = pc::linear(track);
-  if (at < source.begin || source.end - at < 4) return;
+  if (!insideentry(source, at)) return;
   ch.start = ch.position = pc::huge(track, 4);
   ch.instrumentlist = header + 7;
   module().sources[ch.number] = source;
@@ -134,7 +134,6 @@ void startsong(pc::farptr header) {
   m.tempoaccumulator = 0;
   m.tempo = songtempo;
   m.songchannels = std::min<uint8_t>(trackcount(header), musicchannels);
-  if (m.songchannels == 0) return;
   setchannels(0, m.songchannels - 1, header, trackoffset(header), flags().ubMusicVolume, songpriority);
   flags().bSong = 1;
 }

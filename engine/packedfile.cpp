@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace engine::packedfile {
@@ -166,6 +167,7 @@ class bitreader {
   }
   uint32_t bit(uint64_t at) const { return (byte(at >> 3) >> (7 - (at & 7))) & 1; }
   uint64_t at() const { return position; }
+  void moveto(uint64_t at) { position = at; }
   bool skip(int bits) {
     position += bits;
     return position <= bytes.size() * 8;
@@ -187,6 +189,115 @@ huffmancode::fastentry decodesymbol(const huffmancode& code, const bitreader& bi
     if (value < code.limit[l]) return {code.symbols[code.symbolstart[l] + value - code.first[l]], static_cast<uint8_t>(l)};
   }
   return {0, 0};
+}
+
+// The fast decoder of long passes: the stream's next bits in a 64-bit
+// buffer, and a table of the next 12 bits that gives up to four symbols of
+// the short codes at once. It runs a block of symbols at a time, and only
+// where it gives what the decoder above gives byte for byte: each symbol
+// inside the stream (none can use the zeros behind its end), and the
+// block's output apart from the stream bytes it reads, so that in place no
+// byte is read before or after the output overwrites it other than as the
+// decoder above reads it. Everything else goes through that decoder.
+constexpr int tablebits = 12;
+constexpr uint32_t fastpassbytes = 8192;  // shorter passes are not worth the table
+
+// An entry is one word: the bits its codes take in the low byte (where a
+// shift by the low byte finds them, as the processor masks shift counts),
+// up to four symbols, and their count in the high byte.
+using multientry = uint64_t;
+constexpr int maxsymbols = 4;
+constexpr int countshift = 56;
+
+struct fastdecoder {
+  std::array<multientry, 1u << tablebits> table;  // every entry built
+  // A block is decoded here and then copied: each lookup stores a whole
+  // word, and the bytes behind its symbols must not reach the output, where
+  // a stream refused later would leave them.
+  static constexpr uint32_t stagebytes = 4096;
+  std::array<uint8_t, stagebytes> stage;
+
+  explicit fastdecoder(const huffmancode& code) { fill(code, 0, 0, 0, 0); }
+
+  // The windows that begin with the codes so far (of `used` bits) take
+  // them, unless a further code fits behind them: each code that does fills
+  // its share of them in turn. No window without a code: entry 0.
+  void fill(const huffmancode& code, uint32_t from, int used, uint64_t symbols, uint32_t count) {
+    std::fill_n(table.begin() + from, 1u << (tablebits - used),
+                used | symbols << 8 | static_cast<uint64_t>(count) << countshift);
+    if (count == maxsymbols) return;
+    for (int l = 1; l <= std::min(code.longest, tablebits - used); ++l)
+      for (uint32_t c = code.first[l]; c < code.limit[l]; ++c) {
+        const uint64_t symbol = code.symbols[code.symbolstart[l] + c - code.first[l]];
+        fill(code, from + (c << (tablebits - used - l)), used + l, symbols | symbol << (8 * count), count + 1);
+      }
+  }
+
+  // The symbols of an entry, the first at the lowest address, as one word.
+  static void storesymbols(uint8_t* p, uint64_t symbols) {
+    if constexpr (std::endian::native == std::endian::big) symbols = __builtin_bswap64(symbols);
+    std::memcpy(p, &symbols, sizeof symbols);
+  }
+
+  static uint64_t bigendian64(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+  }
+
+  // Decodes out[i] up to out[end] (exclusive) from bit `at` of the stream:
+  // the next i and bit; it stops early before a long code or 8 bytes before
+  // the stream's end.
+  uint32_t block(std::span<const uint8_t> stream, uint64_t& at, uint8_t* out, uint32_t i, uint32_t end) const {
+    const uint8_t* s = stream.data();
+    size_t next = at >> 3;
+    if (next + 8 > stream.size()) return i;
+    uint64_t buffer = 0;
+    unsigned count = 0;  // bits of the buffer that are the stream's next
+    auto refill = [&] {
+      buffer |= bigendian64(s + next) >> count;
+      next += (63 - count) >> 3;
+      count |= 56;
+    };
+    refill();
+    buffer <<= at & 7;
+    count -= static_cast<unsigned>(at & 7);
+    // A refill leaves at least 56 bits, enough for four lookups of up to 12
+    // bits; each stores a word of symbols.
+    constexpr int lookups = 56 / tablebits;
+    while (i + maxsymbols * (lookups - 1) + 8 <= end && next + 8 <= stream.size()) {
+      refill();
+      // Written out four times: a lookup is a few instructions, and the
+      // loop around them would be as many.
+      auto lookup = [&] {
+        const multientry e = table[buffer >> (64 - tablebits)];
+        if (e == 0) return false;
+        const auto bits = static_cast<unsigned>(e & 63);
+        storesymbols(out + i, e >> 8);
+        i += static_cast<uint32_t>(e >> countshift);
+        buffer <<= bits;
+        count -= bits;
+        return true;
+      };
+      static_assert(lookups == 4);
+      if (!lookup() || !lookup() || !lookup() || !lookup()) break;
+    }
+    at = next * 8 - count;
+    return i;
+  }
+};
+
+// How many symbols from out[i] on a block may decode from bit `at` of the
+// stream with its writes and reads apart: writes below the bytes read, or
+// the bytes read (at most 12 bits a symbol and the buffer's 8 ahead) below
+// the writes.
+uint32_t blocklength(std::span<const uint8_t> stream, uint64_t at, std::span<uint8_t> area, uint32_t i) {
+  const auto write = reinterpret_cast<uintptr_t>(area.data()) + i;
+  const auto read = reinterpret_cast<uintptr_t>(stream.data()) + (at >> 3);
+  if (write <= read) return static_cast<uint32_t>(std::min<uintptr_t>(read - write, UINT32_MAX));
+  const uintptr_t room = write - read;
+  return room > 16 ? static_cast<uint32_t>(std::min<uintptr_t>((room - 16) * 8 / tablebits, UINT32_MAX)) : 0;
 }
 
 }  // namespace
@@ -224,13 +335,35 @@ std::optional<uint32_t> huffmanpass(std::span<const uint8_t> pass, std::span<uin
   if (!code.read(pass)) return {};
   const uint32_t outsize = unpackedsize(pass);
   if (outsize > area.size()) return {};
-  bitreader bits(pass.subspan(code.streamstart));
+  const std::span<const uint8_t> stream = pass.subspan(code.streamstart);
+  bitreader bits(stream);
+  std::optional<fastdecoder> fast;
+  if (outsize >= fastpassbytes) fast.emplace(code);
   uint8_t previous = 0;
-  for (uint32_t i = 0; i < outsize; ++i) {
+  for (uint32_t i = 0; i < outsize;) {
+    if (fast) {
+      constexpr uint32_t shortest = 64;  // a shorter block is not worth starting
+      const uint32_t room = blocklength(stream, bits.at(), area, i);
+      if (room >= shortest) {
+        uint64_t at = bits.at();
+        const uint32_t want = std::min({outsize - i, room, fastdecoder::stagebytes});
+        const uint32_t got = fast->block(stream, at, fast->stage.data(), 0, want);
+        bits.moveto(at);
+        if (code.delta) {
+          for (uint32_t k = 0; k < got; ++k) area[i + k] = previous = static_cast<uint8_t>(fast->stage[k] + previous);
+        } else if (got != 0) {
+          std::memcpy(area.data() + i, fast->stage.data(), got);
+          previous = area[i + got - 1];
+        }
+        i += got;
+        if (got >= shortest) continue;
+      }
+    }
+    if (i >= outsize) break;
     const auto symbol = decodesymbol(code, bits);
     if (symbol.length == 0 || !bits.skip(symbol.length)) return {};
     previous = static_cast<uint8_t>(code.delta ? symbol.symbol + previous : symbol.symbol);
-    area[i] = previous;
+    area[i++] = previous;
   }
   return outsize;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine::polygon {
 namespace {
@@ -399,22 +400,32 @@ void walk(const edgerecord& e, F f) {
     }
     case flatleft:
     case flatright: {
+      // One column a step: the step's fraction added to the row's, and the
+      // row ends at the step where the sum passes a whole row, or at the
+      // last step. Row m ends after the ceil((m * 65536 - f0) / step)th step,
+      // counted here a row at a time with its remainder.
       int32_t d = e.kind == flatleft ? -1 : 1;
-      uint32_t Yr = static_cast<uint32_t>(Y + half);
       int32_t row = static_cast<int32_t>(static_cast<int64_t>(Y + half) >> 16);
-      uint32_t frac = Yr & 0xFFFF;
-      int32_t first = x, last = x;
-      for (int32_t i = 0; i < k; ++i) {
-        int32_t px = x + d * i;
-        if (i == 0) first = px;
-        last = px;
-        frac += e.step;
-        if (frac > 0xFFFF || i == k - 1) {
-          f(row, std::min(first, last), std::max(first, last));
-          frac &= 0xFFFF;
-          ++row;
-          first = px + d;
-        }
+      const uint32_t f0 = static_cast<uint32_t>(Y + half) & 0xFFFF, s = e.step;
+      auto span = [&](int32_t from, int32_t to) {
+        int32_t a = x + d * from, b = x + d * to;
+        f(row++, std::min(a, b), std::max(a, b));
+      };
+      if (s == 0) {
+        if (k > 0) span(0, k - 1);
+        break;
+      }
+      const uint32_t q = one / s, r = one % s;
+      uint32_t steps = (one - f0 + s - 1) / s;  // to the end of the first row
+      uint32_t excess = steps * s - (one - f0);
+      int32_t from = 0;
+      while (from < k) {
+        const int32_t to = std::min<int64_t>(steps, k) - 1;
+        span(from, to);
+        from = to + 1;
+        const bool carry = r > excess;
+        steps += carry ? q + 1 : q;
+        excess += (carry ? s : 0) - r;
       }
       break;
     }
@@ -427,6 +438,41 @@ void walk(const edgerecord& e, F f) {
 struct tables {
   std::array<int16_t, tablerows> left, right;
 };
+
+// The tables are prepared and clamped eight rows at a time.
+using rowlanes = int16_t __attribute__((vector_size(16)));
+constexpr int32_t lanerows = sizeof(rowlanes) / sizeof(int16_t);
+
+inline rowlanes loadrows(const int16_t* p) {
+  rowlanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void storerows(int16_t* p, rowlanes v) { std::memcpy(p, &v, sizeof v); }
+
+void fillrows(int16_t* t, int32_t n, int16_t v) {
+  int32_t i = 0;
+  for (; i + lanerows <= n; i += lanerows) storerows(t + i, rowlanes{} + v);
+  for (; i < n; ++i) t[i] = v;
+}
+
+// left = max(left, low) and right = min(right, high) on every row, as words.
+void clamprows(int16_t* left, int16_t* right, int32_t n, int32_t low, int32_t high) {
+  int32_t i = 0;
+  if (low >= INT16_MIN && high <= INT16_MAX) {
+    const rowlanes lo = rowlanes{} + static_cast<int16_t>(low), hi = rowlanes{} + static_cast<int16_t>(high);
+    for (; i + lanerows <= n; i += lanerows) {
+      const rowlanes l = loadrows(left + i), r = loadrows(right + i);
+      const rowlanes below = l < lo, above = r > hi;
+      storerows(left + i, (lo & below) | (l & ~below));
+      storerows(right + i, (hi & above) | (r & ~above));
+    }
+  }
+  for (; i < n; ++i) {
+    left[i] = static_cast<int16_t>(std::max<int32_t>(left[i], low));
+    right[i] = static_cast<int16_t>(std::min<int32_t>(right[i], high));
+  }
+}
 
 inline bool inrows(int32_t row) { return row >= 0 && row < tablerows; }
 
@@ -457,24 +503,25 @@ void forwardedge(tables& t, const edgerecord& e, const cliprect& c) {
   });
 }
 
-void backwardedge(tables& t, const edgerecord& e, const cliprect& c, bool convex) {
+template <bool convex>
+void backwardedge(tables& t, const edgerecord& e, const cliprect& c) {
   if (e.count > 0) {
     int side = 0;  // convex: 0 until the edge leaves the span, then -1 left, 1 right
     walk(e, [&](int32_t row, int32_t lo, int32_t hi) {
       if (!inrows(row)) return;
       int16_t& l = t.left[row];
       int16_t& r = t.right[row];
-      if (convex) {
+      if constexpr (convex) {
         if (side == 0) {
           if (lo >= l && hi <= r) return;
           side = lo < l ? -1 : 1;
         }
         if (side < 0) l = static_cast<int16_t>(lo);
         else r = static_cast<int16_t>(hi);
-        return;
+      } else {
+        if (hi > r) r = static_cast<int16_t>(hi);
+        if (lo < l) l = static_cast<int16_t>(lo);
       }
-      if (hi > r) r = static_cast<int16_t>(hi);
-      if (lo < l) l = static_cast<int16_t>(lo);
     });
   }
   outsiderows(e, c, [&](int32_t row, bool left) {
@@ -511,8 +558,8 @@ void body(uint16_t colour, int16_t count, const point* p, bool convex) {
   if (last < first) return;
   tables t;
   // A row that no edge reaches draws nothing.
-  std::fill(t.left.begin() + first, t.left.begin() + last + 1, INT16_MAX);
-  std::fill(t.right.begin() + first, t.right.begin() + last + 1, INT16_MIN);
+  fillrows(t.left.data() + first, last - first + 1, INT16_MAX);
+  fillrows(t.right.data() + first, last - first + 1, INT16_MIN);
   edgerecord e;
   auto setupchain = [&](int from, int to) {
     if (p[to].y <= p[from].y) return false;
@@ -523,12 +570,9 @@ void body(uint16_t colour, int16_t count, const point* p, bool convex) {
   for (int i = top; i != bottom; i = (i + 1) % count)
     if (setupchain(i, (i + 1) % count)) forwardedge(t, e, c);
   for (int i = top; i != bottom; i = (i + count - 1) % count)
-    if (setupchain(i, (i + count - 1) % count)) backwardedge(t, e, c, convex);
+    if (setupchain(i, (i + count - 1) % count)) convex ? backwardedge<true>(t, e, c) : backwardedge<false>(t, e, c);
   // Whatever the edges left in the tables, no span reaches past the window.
-  for (int32_t row = first; row <= last; ++row) {
-    t.left[row] = static_cast<int16_t>(std::max<int32_t>(t.left[row], c.left));
-    t.right[row] = static_cast<int16_t>(std::min<int32_t>(t.right[row], c.right));
-  }
+  clamprows(t.left.data() + first, t.right.data() + first, last - first + 1, c.left, c.right);
   self.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
                    static_cast<int16_t>(last - first + 1), colour);
 }

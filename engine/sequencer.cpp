@@ -90,7 +90,7 @@ void callevent(const trackevent& e, int c) {
   const pc::farptr target(static_cast<uint16_t>(e.second >> 16), static_cast<uint16_t>(e.second));
   const uint32_t at = pc::linear(target);
   // A call past the stack, or to a place outside the sound entry, is skipped.
-  if (ch.calldepth >= calldepthlimit || at < source.begin || source.end - at < 4) return;
+  if (ch.calldepth >= calldepthlimit || !insideentry(source, at)) return;
   ch.callreturns[ch.calldepth++] = ch.position;
   ch.position = pc::huge(target, 4);
 }

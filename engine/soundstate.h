@@ -66,6 +66,10 @@ struct soundmodule {
 };
 soundmodule& module();
 
+// Whether a track's data (its length word at least) starts at the linear
+// address inside the sound entry.
+inline bool insideentry(const channelsource& s, uint32_t at) { return at >= s.begin && at <= s.end && s.end - at >= 4; }
+
 // What a prepared header plays from; false for a header that preparesound
 // did not give out, or whose blocks have moved or gone since.
 bool preparedsource(pc::farptr header, channelsource& source);

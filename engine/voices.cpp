@@ -96,18 +96,8 @@ void envelope(voicerecord& r, pc::farptr i) {
   if (r.phase == pc::sound::phaserelease) r.level = clamp(r.level - word(ins::releasestep));
 }
 
-void pitchmodulation(voicerecord& r, pc::farptr i) {
-  if (r.pitchdelay > 0) {
-    --r.pitchdelay;
-    return;
-  }
-  if (r.pitchduration == 0) return;
-  if (r.pitchduration != endless) --r.pitchduration;
-  if (r.pitchcount != 0) {
-    --r.pitchcount;
-    return;
-  }
-  r.pitchcount = instrumentbyte(i, ins::pitchinterval);
+// One step of the offset; at the depth it turns back or starts again.
+void pitchmove(voicerecord& r, pc::farptr i) {
   const bool down = r.pitchdirection == downward;
   r.pitchoffset = static_cast<int16_t>(down ? r.pitchoffset - r.pitchstep : r.pitchoffset + r.pitchstep);
   const uint16_t depth = instrumentword(i, ins::pitchdepth);
@@ -116,6 +106,22 @@ void pitchmodulation(voicerecord& r, pc::farptr i) {
   if (down && (mode & 1)) r.pitchdirection = 1;
   else if (!down && (mode & 2)) r.pitchdirection = downward;
   else r.pitchoffset = 0;
+}
+
+void pitchmodulation(voicerecord& r, pc::farptr i) {
+  if (r.pitchdelay > 0) {
+    --r.pitchdelay;
+    return;
+  }
+  if (r.pitchduration == 0) return;
+  if (r.pitchduration != endless) --r.pitchduration;
+  if (r.pitchcount == 0) {
+    r.pitchcount = instrumentbyte(i, ins::pitchinterval);
+    pitchmove(r, i);
+  }
+  // Counted down in the tick of the reload too: an interval of n moves the
+  // pitch every n ticks (0 and 1 every tick).
+  if (r.pitchcount != 0) --r.pitchcount;
 }
 
 void valuecycle(voicerecord& r, pc::farptr i) {
@@ -271,10 +277,8 @@ void envelopestep() {
     const pc::farptr i = r.instrument;
     if (i.isnull() || !ischannel(r.owner)) continue;
     envelope(r, i);
-    if (r.phase == pc::sound::phaserelease && r.level <= 0) {
-      release(v);
-      continue;
-    }
+    // A voice its release frees is still modulated and updated this tick.
+    if (r.phase == pc::sound::phaserelease && r.level <= 0) release(v);
     if (instrumentbyte(i, ins::pitchon)) pitchmodulation(r, i);
     if (instrumentbyte(i, ins::valueon)) valuecycle(r, i);
     driver().updatevoice(r.voicenumber, &r, &channelat(r.owner), i);

@@ -14,6 +14,7 @@ constexpr int last = gridsize - 1;
 
 struct placementstate {
   int row = -1, column = -1;  // the cell placed last
+  bool terrain = false;       // on the terrain layer
   uint8_t previous = 0;       // the code that stood there
 };
 pc::modulestate<placementstate> self;
@@ -73,7 +74,9 @@ uint8_t cellsof(uint8_t code) {
 }
 
 bool placecode(trackblock& track, int row, int column, uint8_t& selected, bool onterrain) {
-  const bool again = row == self.row && column == self.column;
+  // Only the same layer: a terrain code put back into the tile layer would
+  // stand there as a piece.
+  const bool again = row == self.row && column == self.column && onterrain == self.terrain;
   if (onterrain) {
     uint8_t& cell = track.terrain[gamesetup::terrainindex(row, column)];
     if (again) std::swap(selected, self.previous);
@@ -93,6 +96,7 @@ bool placecode(trackblock& track, int row, int column, uint8_t& selected, bool o
   }
   self.row = row;
   self.column = column;
+  self.terrain = onterrain;
   return true;
 }
 

@@ -23,9 +23,10 @@ constexpr uint16_t notoncorner = 14;   // nothing stands on a corner slope
 // or into the tile layer with the fillers it needs. A piece whose fillers
 // would leave the grid is not placed (false). A second placement on the
 // cell placed last puts back the code that stood there, which becomes the
-// selection; the placed code is remembered instead.
+// selection; the placed code is remembered instead. The terrain layer and
+// the tile layer each put back only their own codes.
 bool placecode(trackblock& track, int row, int column, uint8_t& selected, bool terrain);
-// A new or loaded track: nothing to put back.
+// A new or loaded track, or a new code chosen: nothing to put back.
 void forgetlastplaced();
 
 // The consistency pass alone: every larger piece keeps its fillers or is

@@ -13,6 +13,12 @@ namespace {
 
 machine* active = nullptr;
 
+// The accessors of memory.h reach the current machine's memory directly.
+void makeactive(machine* m) {
+  active = m;
+  detail::currentmemory = m ? m->memory->data() : nullptr;
+}
+
 std::unique_ptr<machine> boot(const machineoptions& options) {
   auto m = std::make_unique<machine>();
   m->options = options;
@@ -29,11 +35,11 @@ std::unique_ptr<machine> boot(const machineoptions& options) {
   }
   if (m->host->realtime()) m->audio.device = makesdlaudio();
   machine* previous = active;
-  active = m.get();  // the devices' boot code writes through pc::ram()
+  makeactive(m.get());  // the devices' boot code writes through pc::ram()
   bootbios(*m);
   bootvideo(*m);
   bootdos(*m);
-  active = previous;
+  makeactive(previous);
   return m;
 }
 
@@ -41,22 +47,22 @@ std::unique_ptr<machine> boot(const machineoptions& options) {
 
 scopedmachine::scopedmachine(const machineoptions& options) : owned(boot(options)), previous(active) {
   resetmodulestates();
-  active = owned.get();
+  makeactive(owned.get());
 }
 
 scopedmachine::~scopedmachine() {
   flushmirror(*owned);
   audioclose(*owned);
-  if (active == owned.get()) active = previous;
+  if (active == owned.get()) makeactive(previous);
 }
 
-void scopedmachine::makecurrent() { active = owned.get(); }
+void scopedmachine::makecurrent() { makeactive(owned.get()); }
 
 machine& current() {
   if (!active) {
     static std::unique_ptr<machine> fallback;
     fallback = boot({});
-    active = fallback.get();
+    makeactive(fallback.get());
   }
   return *active;
 }

@@ -155,8 +155,12 @@ struct speakerstate {
   uint32_t count = 0x10000;  // PIT channel 2 reload value
   uint8_t command = 0xB6;    // last mode byte of channel 2
   bool lowbyte = true;
+  bool restart = true;       // a mode byte came: the next count starts the wave afresh
   uint8_t pendinglow = 0;
   uint64_t origin = 0;       // clock at which the square wave's cycle began
+  uint32_t nextcount = 0;    // a count written while the wave ran (0: none),
+  uint64_t switchat = 0;     // taken up at the end of that half-wave,
+  uint64_t nextorigin = 0;   // where the wave it starts would have begun
 };
 
 struct audiostate {

@@ -1,5 +1,5 @@
-// Conventional memory of the current machine, with every multi-byte access
-// checked against the 1 MiB bound.
+// Conventional memory of the current machine: the bound of a view that runs
+// past 1 MiB, and the block operations on top of the inline accessors.
 #include "platform/memory.h"
 
 #include <algorithm>
@@ -9,18 +9,19 @@
 
 namespace pc {
 
-std::span<uint8_t, memorysize> ram() { return *current().memory; }
+namespace detail {
 
-std::span<uint8_t> bytes(farptr p, uint32_t n) {
-  uint32_t start = linear(p);
-  if (n > memorysize - start) {
-    char message[96];
-    std::snprintf(message, sizeof message, "memory fault: %u bytes at %04X:%04X run past 1 MiB", n,
-                  p.seg, p.off);
-    throw memoryfault(message);
-  }
-  return ram().subspan(start, n);
+uint8_t* currentmemory = nullptr;
+
+uint8_t* bootfirstmachine() { return current().memory->data(); }
+
+void runspast(farptr p, uint32_t n) {
+  char message[96];
+  std::snprintf(message, sizeof message, "memory fault: %u bytes at %04X:%04X run past 1 MiB", n, p.seg, p.off);
+  throw memoryfault(message);
 }
+
+}  // namespace detail
 
 void copy(farptr destination, farptr source, uint32_t n) {
   auto from = bytes(source, n);
@@ -31,17 +32,6 @@ void copy(farptr destination, farptr source, uint32_t n) {
 void fill(farptr destination, uint8_t value, uint32_t n) {
   auto to = bytes(destination, n);
   std::fill(to.begin(), to.end(), value);
-}
-
-// Nothing to copy: the host side may be an empty buffer without storage.
-void read(farptr source, void* destination, uint32_t n) {
-  auto from = bytes(source, n);
-  if (n != 0) std::memcpy(destination, from.data(), n);
-}
-
-void write(farptr destination, const void* source, uint32_t n) {
-  auto to = bytes(destination, n);
-  if (n != 0) std::memcpy(to.data(), source, n);
 }
 
 std::string peekstring(farptr p, uint32_t limit) {

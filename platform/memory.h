@@ -49,25 +49,62 @@ struct memoryfault : std::runtime_error {
   explicit memoryfault(const std::string& what) : std::runtime_error(what) {}
 };
 
-// The memory of the current machine (see machine.h).
-std::span<uint8_t, memorysize> ram();
+namespace detail {
+// The current machine's memory, kept by machine.cpp whenever another machine
+// becomes current; null until the first one is booted.
+extern uint8_t* currentmemory;
+uint8_t* bootfirstmachine();
+[[noreturn]] void runspast(farptr p, uint32_t n);
+}  // namespace detail
 
-// A host view of n bytes from p on, contiguous in linear memory. The view is
-// only valid until the next call that may switch machines; never store it.
-std::span<uint8_t> bytes(farptr p, uint32_t n);
+// The memory of the current machine (see machine.h), reached without a call
+// on every access: the accessors are the hottest code of the game.
+inline uint8_t* memorybase() {
+  uint8_t* m = detail::currentmemory;
+  return m ? m : detail::bootfirstmachine();
+}
+inline std::span<uint8_t, memorysize> ram() { return std::span<uint8_t, memorysize>(memorybase(), memorysize); }
+
+// A host view of n bytes from p on, contiguous in linear memory; a view that
+// would run past 1 MiB throws memoryfault. The view is only valid until the
+// next call that may switch machines; never store it.
+inline std::span<uint8_t> bytes(farptr p, uint32_t n) {
+  const uint32_t start = linear(p);
+  if (n > memorysize - start) [[unlikely]]
+    detail::runspast(p, n);
+  return {memorybase() + start, n};
+}
 inline uint8_t* at(farptr p, uint32_t n) { return bytes(p, n).data(); }
 
-inline uint8_t peek8(farptr p) { return ram()[linear(p)]; }
-inline void poke8(farptr p, uint8_t v) { ram()[linear(p)] = v; }
-// Words and dwords are little-endian; their bytes wrap within the segment.
+inline uint8_t peek8(farptr p) { return memorybase()[linear(p)]; }
+inline void poke8(farptr p, uint8_t v) { memorybase()[linear(p)] = v; }
+
+// Words and dwords are little-endian; their bytes wrap within the segment
+// (and at 1 MiB), so only an access that straddles either goes byte by byte.
+inline bool contiguous(farptr p, uint32_t n) { return p.off <= 0x10000 - n && linear(p) <= memorysize - n; }
+
 inline uint16_t peek16(farptr p) {
+  if (contiguous(p, 2)) [[likely]] {
+    const uint8_t* m = memorybase() + linear(p);
+    return static_cast<uint16_t>(m[0] | (m[1] << 8));
+  }
   return static_cast<uint16_t>(peek8(p) | (peek8(p + 1) << 8));
 }
 inline void poke16(farptr p, uint16_t v) {
+  if (contiguous(p, 2)) [[likely]] {
+    uint8_t* m = memorybase() + linear(p);
+    m[0] = static_cast<uint8_t>(v);
+    m[1] = static_cast<uint8_t>(v >> 8);
+    return;
+  }
   poke8(p, static_cast<uint8_t>(v));
   poke8(p + 1, static_cast<uint8_t>(v >> 8));
 }
 inline uint32_t peek32(farptr p) {
+  if (contiguous(p, 4)) [[likely]] {
+    const uint8_t* m = memorybase() + linear(p);
+    return m[0] | (m[1] << 8) | (m[2] << 16) | (static_cast<uint32_t>(m[3]) << 24);
+  }
   return peek16(p) | (static_cast<uint32_t>(peek16(p + 2)) << 16);
 }
 inline void poke32(farptr p, uint32_t v) {
@@ -83,8 +120,15 @@ inline void pokefar(farptr p, farptr v) {
 
 void copy(farptr destination, farptr source, uint32_t n);  // memmove semantics
 void fill(farptr destination, uint8_t value, uint32_t n);
-void read(farptr source, void* destination, uint32_t n);
-void write(farptr destination, const void* source, uint32_t n);
+// Nothing to copy: the host side may be an empty buffer without storage.
+inline void read(farptr source, void* destination, uint32_t n) {
+  auto from = bytes(source, n);
+  if (n != 0) std::memcpy(destination, from.data(), n);
+}
+inline void write(farptr destination, const void* source, uint32_t n) {
+  auto to = bytes(destination, n);
+  if (n != 0) std::memcpy(to.data(), source, n);
+}
 // A NUL-terminated string in memory, at most limit bytes long.
 std::string peekstring(farptr p, uint32_t limit = 256);
 

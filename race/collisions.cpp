@@ -58,10 +58,8 @@ explosionshape shapefor(uint8_t owner, int16_t heading) {
 bool flydebris(simstate& sim, int i) {
   // The move is the vector (0, 0, speed) turned by the heading: the matrix
   // products truncate, unlike fixmul.
-  engine::fixmath::matrix3 turn;
-  engine::fixmath::rotationy(turn, sim.debrisheading[i]);
   engine::fixmath::vector3 move;
-  engine::fixmath::rotatevector({0, 0, sim.debrisspeed[i]}, turn, move);
+  engine::fixmath::rotatey({0, 0, sim.debrisspeed[i]}, sim.debrisheading[i], move);
   sim.debrisx[i] += move.x;
   sim.debrisz[i] += move.z;
   int falls = simulation::tickrate() == 10 ? 2 : 1;

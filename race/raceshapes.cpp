@@ -32,6 +32,7 @@ struct wheeldata {
 
 struct carfile {
   farptr file;
+  bool copy = false;  // of the player's file: freed for good, not cached
   shape3drecord records[carshapecount];
   wheeldata wheels;
 };
@@ -126,12 +127,14 @@ void loadcarshapes(const char* playerid, const char* opponentid) {
   parsecar(player, name.c_str());
   carfile& opponent = self.cars[1];
   opponent.file = {};
+  opponent.copy = false;
   if (static_cast<uint8_t>(opponentid[0]) == 0xFF) return;
   const std::string other = carfilename(opponentid);
   if (std::strncmp(playerid, opponentid, 4) == 0) {
     // The same car: a copy of its own, since drawing turns its wheels.
     const uint32_t size = engine::memory::blockbytes(player.file);
     opponent.file = engine::memory::reservebytes("car2", size - 16);
+    opponent.copy = true;
     pc::copy(opponent.file, player.file, size);
   } else {
     opponent.file = s3::open3dshapes(other.c_str());
@@ -143,7 +146,8 @@ void freecarshapes() {
   carfile& opponent = self.cars[1];
   if (!opponent.file.isnull()) {
     putwheelsback(1);
-    engine::memory::freememory(opponent.file);
+    if (opponent.copy) engine::memory::freememory(opponent.file);
+    else engine::memory::releasememory(opponent.file);
     opponent.file = {};
   }
   carfile& player = self.cars[0];

@@ -1,7 +1,8 @@
-// A recorded race played back: a replay of the game folder loaded with what
-// its race needs (the track's path, the ground surfaces, the two cars and the
-// opponent's route) and simulated tick by tick to its recorded length. The
-// race harness and the data generator play replays this way.
+// A recorded race played back without a screen: a replay of the game folder
+// with the track's path and what the race's own loading gives the
+// simulation (the cars' data, the opponent's route, the ground surfaces),
+// simulated tick by tick to its recorded length. The race harness and the
+// data generator play replays this way.
 #pragma once
 
 #include <string>

@@ -29,9 +29,9 @@ fm::vector3 turned(const fm::vector3& v, const fm::matrix3& m) {
 }
 
 fm::vector3 aboutvertical(const fm::vector3& v, int16_t angle) {
-  fm::matrix3 m;
-  fm::rotationy(m, angle);
-  return turned(v, m);
+  fm::vector3 out;
+  fm::rotatey(v, angle, out);
+  return out;
 }
 
 constexpr int16_t restheight = 384;
@@ -371,22 +371,10 @@ int16_t updatewheelspring(carstate* car, int16_t h, int wheel) {
   return old;
 }
 
-void rotation(int16_t a, int16_t b, int16_t c, fm::matrix3& m) {
-  fm::matrix3 z, x, y, zx;
-  fm::rotationz(z, a);
-  fm::rotationx(x, b);
-  fm::rotationy(y, c);
-  fm::multiplymatrix(z, x, zx);
-  fm::multiplymatrix(zx, y, m);
-}
+void rotation(int16_t a, int16_t b, int16_t c, fm::matrix3& m) { fm::rotationzxy(a, b, c, m); }
 
 void inverserotation(int16_t roll, int16_t pitch, int16_t yaw, fm::matrix3& m) {
-  fm::matrix3 y, x, z, yx;
-  fm::rotationy(y, yaw);
-  fm::rotationx(x, pitch);
-  fm::rotationz(z, roll);
-  fm::multiplymatrix(y, x, yx);
-  fm::multiplymatrix(yx, z, m);
+  fm::rotationyxz(yaw, pitch, roll, m);
 }
 
 void carrotation(const carstate& car, fm::matrix3& m) {

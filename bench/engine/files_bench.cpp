@@ -1,7 +1,9 @@
-// Unpacking 64 KB packed files in place, and the math routines the race
-// calls most: length2d, polarangle and a vector rotation.
+// Unpacking 64 KB packed files in place, against a memcpy of the 64 KB timed
+// in the same run ("x_memcpy"), and the math routines the race calls most:
+// length2d, polarangle and a vector rotation.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/baseline.h"
 #include "data/gen/packer.h"
 #include "engine/fixmath.h"
 #include "engine/packedfile.h"
@@ -28,11 +30,13 @@ bytes sampledata() {
 void unpackbench(benchmark::State& state, std::vector<datagen::packer::pass> passes) {
   const bytes file = datagen::packer::pack(sampledata(), passes);
   const uint32_t room = 65536 + 64, filebytes = static_cast<uint32_t>((file.size() + 15) & ~size_t{15});
-  bytes area(room);
+  bytes area(room), copy(65536);
+  benchsupport::against baseline("x_memcpy", benchsupport::memcpyof(copy.data(), area.data(), 65536));
   for (auto _ : state) {
     std::copy(file.begin(), file.end(), area.begin() + (room - filebytes));
     benchmark::DoNotOptimize(engine::packedfile::unpack(area, room - filebytes, filebytes));
   }
+  baseline.report(state);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 65536);
 }
 

@@ -61,8 +61,6 @@ bytes shapeitem(const picture& p, bool stored) {
   return laidout(out, stored ? p.layout : 0);
 }
 
-namespace {
-
 // "colour i r g b" and "ramp first last r g b r g b" lines.
 bytes readpalette(const std::filesystem::path& path) {
   bytes rgb(768, 0);
@@ -94,6 +92,8 @@ bytes readpalette(const std::filesystem::path& path) {
   }
   return rgb;
 }
+
+namespace {
 
 // The four-plane form of a bundle's items: pictures converted, palettes
 // left out (the EGA build has none), colour maps as they are.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "datagen.h"
@@ -20,5 +21,9 @@ struct picture {
 };
 
 bytes shapeitem(const picture& p, bool stored);
+
+// A palette source of data/src/shapes: 768 bytes, red, green and blue of
+// each index from 0 to 63.
+bytes readpalette(const std::filesystem::path& path);
 
 }  // namespace datagen

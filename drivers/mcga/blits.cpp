@@ -1,6 +1,10 @@
 // Shape blits of the MCGA build: raw and packed shapes by AND, COPY and OR,
-// keyed and scaled 256-colour shapes, the dissolve and the grab.
+// keyed and scaled 256-colour shapes, the dissolve and the grab. The hot
+// blits work a row (or a run of a packed row) at a time on host memory,
+// checked once per row against the segment's end and the 1 MiB; only a row
+// that wraps goes byte by byte.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +18,7 @@ namespace {
 
 struct blitstate {
   uint8_t translation[256];
+  bool identity = false;  // every value translates to itself
 };
 pc::modulestate<blitstate> self;
 
@@ -47,10 +52,74 @@ struct sourcebytes {
   uint8_t operator()(uint32_t linear) const { return m[linear & (pc::memorysize - 1)]; }
 };
 
-inline void combine(uint8_t& d, uint8_t b, mode m) {
-  if (m == mode::andmode) d &= b;
-  else if (m == mode::ormode) d |= b;
+template <mode m>
+inline void combine(uint8_t& d, uint8_t b) {
+  if constexpr (m == mode::andmode) d &= b;
+  else if constexpr (m == mode::ormode) d |= b;
   else d = b;
+}
+
+using raster::lanes;
+using raster::lanewidth;
+using raster::loadword;
+using raster::storeword;
+
+// A destination that overlaps its source from behind sees, byte by byte, what
+// the loop has just written: only then must a row go one byte at a time.
+inline bool overlapsbehind(const uint8_t* to, const uint8_t* from, uint32_t n) { return to > from && to < from + n; }
+inline bool apart(const uint8_t* to, const uint8_t* from, uint32_t n) { return to + n <= from || from + n <= to; }
+
+// Runs up to a cache line, the packed format's usual ones, are copied in
+// overlapping words of the largest size that fits, without a library call.
+constexpr uint32_t shortrun = 64;
+
+template <class word>
+inline void copyends(uint8_t* to, const uint8_t* from, uint32_t n) {
+  const word first = loadword<word>(from), last = loadword<word>(from + n - sizeof(word));
+  storeword(to, first);
+  storeword(to + n - sizeof(word), last);
+}
+
+// A copy whose ends are read before anything is stored: only for a source
+// and destination apart.
+inline void storecopy(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (n > shortrun || !apart(to, from, n)) return static_cast<void>(std::memmove(to, from, n));
+  if (n >= lanewidth) {
+    const auto last = loadword<lanes>(from + n - lanewidth);
+    for (uint32_t i = 0; i + lanewidth < n; i += lanewidth) storeword(to + i, loadword<lanes>(from + i));
+    storeword(to + n - lanewidth, last);
+  } else if (n >= 8) {
+    copyends<uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    copyends<uint32_t>(to, from, n);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// n source bytes combined into n destination bytes, in host memory.
+template <mode m>
+void combinerun(uint8_t* to, const uint8_t* from, uint32_t n) {
+  uint32_t i = 0;
+  if constexpr (m == mode::copymode) {
+    if (!overlapsbehind(to, from, n)) return storecopy(to, from, n);
+  } else if (!overlapsbehind(to, from, n)) {
+    for (; i + lanewidth <= n; i += lanewidth) {
+      const auto s = loadword<lanes>(from + i), d = loadword<lanes>(to + i);
+      storeword(to + i, m == mode::andmode ? (d & s) : (d | s));
+    }
+  }
+  for (; i < n; ++i) combine<m>(to[i], from[i]);
+}
+
+// n copies of b combined into n destination bytes.
+template <mode m>
+void combinefill(uint8_t* to, uint8_t b, uint32_t n) {
+  if constexpr (m == mode::copymode) {
+    raster::storefill(to, b, n);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) combine<m>(to[i], b);
+  }
 }
 
 // The visible part of a placed shape: rows [r0, r1) and columns [c0, c1) of
@@ -80,47 +149,155 @@ uint16_t destination(const placed& p, int32_t r0, int32_t row, int32_t col) {
   return static_cast<uint16_t>(raster::rowoffset(c, p.Y + r0) + (row - r0) * c.bytesperrow + p.X + col);
 }
 
-void rawblit(const placed& p, const visible& v, mode m) {
+// One row of a raw blit: n source bytes from a linear address into the n
+// destination bytes from seg:off on.
+template <mode m>
+void rawrow(uint32_t src, uint16_t seg, uint16_t off, uint32_t n) {
+  const uint8_t* from = raster::linearrun(src, n);
+  uint8_t* to = raster::run(seg, off, n);
+  if (from && to) return combinerun<m>(to, from, n);
   const sourcebytes source;
+  raster::eachbyte(seg, off, n, [&](uint8_t& d, uint32_t i) { combine<m>(d, source(src + i)); });
+}
+
+template <mode m>
+void rawblit(const placed& p, const visible& v) {
   if (v.empty()) return;
   const driver::window& c = currentwindow();
-  uint8_t* memory = pc::ram().data();
   for (int32_t row = v.r0; row < v.r1; ++row) {
-    const uint32_t src = p.data + static_cast<uint32_t>(row) * p.w + v.c0, n = static_cast<uint32_t>(v.c1 - v.c0);
-    const uint16_t off = destination(p, v.r0, row, v.c0);
-    const uint32_t to = pc::linear(farptr(c.segment, off));
-    // A copied row that wraps nowhere is one move.
-    if (m == mode::copymode && src + n <= pc::memorysize && off + n <= 0x10000 && to + n <= pc::memorysize) {
-      std::memmove(memory + to, memory + src, n);
-      continue;
-    }
-    raster::eachbyte(c.segment, off, n, [&](uint8_t& d, uint32_t i) { combine(d, source(src + i), m); });
+    uint32_t src = p.data + static_cast<uint32_t>(row) * p.w + v.c0;
+    rawrow<m>(src, c.segment, destination(p, v.r0, row, v.c0), static_cast<uint32_t>(v.c1 - v.c0));
   }
 }
 
 void raw(farptr s, place how, int16_t x, int16_t y, mode m, bool clip) {
   placed p = placeshape(s, how, x, y);
   const driver::window& c = currentwindow();
-  rawblit(p, clip ? clipshape(p, c.clipleftbyte, c.cliprightbyte, c.cliptop, c.clipbottom) : wholeshape(p), m);
+  visible v = clip ? clipshape(p, c.clipleftbyte, c.cliprightbyte, c.cliptop, c.clipbottom) : wholeshape(p);
+  if (m == mode::andmode) rawblit<mode::andmode>(p, v);
+  else if (m == mode::ormode) rawblit<mode::ormode>(p, v);
+  else rawblit<mode::copymode>(p, v);
 }
 
-// Decodes a packed stream, calling put(index, byte) for each decoded byte in
-// order; the decoding stops at the end code, after w * h bytes, or when put
-// returns false.
-template <class F>
-void decode(const placed& p, F put) {
+// Where a packed shape's decoded bytes go, in reading order: row after row
+// of the shape, only the visible columns of the visible rows. A run is stored
+// a piece at a time, each piece the part of the run inside one row.
+template <mode m>
+class packedrows {
+ public:
+  packedrows(const placed& p, const visible& v) : p(p), v(v), c(currentwindow()), data(raster::dataseg()) {
+    enterrow();
+  }
+
+  // n bytes of b, or n bytes of the stream from linear address `from`: false
+  // once the rows below the visible ones are reached.
+  bool fill(uint32_t n, uint8_t b) {
+    if (n < rowleft) {  // inside a whole visible row: the usual case
+      combinefill<m>(fullrow + col, b, n);
+      return advance(n);
+    }
+    return take(n, [b](uint8_t* to, uint32_t, uint32_t count) { combinefill<m>(to, b, count); },
+                [b](uint8_t& d, uint32_t) { combine<m>(d, b); });
+  }
+  bool copy(uint32_t n, uint32_t from) {
+    if (n < rowleft) {
+      if (const uint8_t* run = raster::linearrun(from, n)) {
+        combinerun<m>(fullrow + col, run, n);
+        return advance(n);
+      }
+    }
+    const sourcebytes source;
+    return take(
+        n,
+        [&](uint8_t* to, uint32_t at, uint32_t count) {
+          if (const uint8_t* run = raster::linearrun(from + at, count)) return combinerun<m>(to, run, count);
+          for (uint32_t i = 0; i < count; ++i) combine<m>(to[i], source(from + at + i));
+        },
+        [&](uint8_t& d, uint32_t at) { combine<m>(d, source(from + at)); });
+  }
+
+ private:
+  // Row r's destination, and its visible columns as one run of host memory
+  // when they are one (not when the row wraps at the end of the segment).
+  // A row visible from end to end takes runs that end inside it at once.
+  void enterrow() {
+    rowstart = static_cast<uint16_t>(raster::rowoffset(data, c, p.Y + r) + p.X);
+    visiblerun = r >= v.r0 && r < v.r1
+                     ? raster::run(c.segment, static_cast<uint16_t>(rowstart + v.c0), static_cast<uint32_t>(v.c1 - v.c0))
+                     : nullptr;
+    const bool whole = visiblerun && v.c0 == 0 && v.c1 == static_cast<int32_t>(p.w);
+    fullrow = whole ? visiblerun : nullptr;
+    rowleft = whole ? p.w : 0;
+  }
+
+  bool advance(uint32_t n) {
+    col += static_cast<int32_t>(n);
+    rowleft -= n;
+    return true;
+  }
+
+  // run(host bytes, index in the run, count) stores a visible piece that lies
+  // in one stretch of host memory; byte(destination, index) one byte of a
+  // piece of a row that wraps.
+  template <class R, class B>
+  bool take(uint32_t n, R run, B byte) {
+    for (uint32_t done = 0; done < n;) {
+      if (r >= v.r1) return false;
+      const uint32_t piece = std::min<uint32_t>(n - done, p.w - static_cast<uint32_t>(col));
+      const int32_t first = std::max(col, v.c0), last = std::min<int32_t>(col + static_cast<int32_t>(piece), v.c1);
+      if (r >= v.r0 && first < last) {
+        const auto count = static_cast<uint32_t>(last - first);
+        const uint32_t at = done + static_cast<uint32_t>(first - col);
+        if (visiblerun) {
+          run(visiblerun + (first - v.c0), at, count);
+        } else {
+          raster::eachbyte(c.segment, static_cast<uint16_t>(rowstart + first), count,
+                           [&](uint8_t& d, uint32_t i) { byte(d, at + i); });
+        }
+      }
+      done += piece;
+      col += static_cast<int32_t>(piece);
+      if (rowleft != 0) rowleft -= piece;
+      if (col == static_cast<int32_t>(p.w)) {
+        col = 0;
+        ++r;
+        enterrow();
+      }
+    }
+    return true;
+  }
+
+  const placed& p;
+  const visible& v;
+  const driver::window& c;
+  uint16_t data;
+  int32_t r = 0, col = 0;
+  uint16_t rowstart = 0;
+  uint8_t* visiblerun = nullptr;
+  uint8_t* fullrow = nullptr;
+  uint32_t rowleft = 0;  // bytes of a whole visible row still to come; 0 otherwise
+};
+
+// Decodes a packed stream into the rows: a positive code repeats the next
+// byte, a negative one copies that many bytes; the decoding stops at the end
+// code, after w * h bytes, or below the visible rows.
+template <mode m>
+void unpackrows(const placed& p, const visible& v) {
   const sourcebytes source;
+  packedrows<m> rows(p, v);
   uint32_t at = p.data, total = p.w * p.h, n = 0;
   while (n < total) {
     int8_t code = static_cast<int8_t>(source(at++));
     if (code == driver::packedend) return;
     if (code > 0) {
-      uint8_t b = source(at++);
-      for (int i = 0; i < code && n < total; ++i)
-        if (!put(n++, b)) return;
+      uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(code), total - n);
+      if (!rows.fill(count, source(at++))) return;
+      n += count;
     } else {
-      for (int i = 0; i < -code && n < total; ++i)
-        if (!put(n++, source(at++))) return;
+      uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(-code), total - n);
+      if (!rows.copy(count, at)) return;
+      at += count;
+      n += count;
     }
   }
 }
@@ -130,21 +307,33 @@ void packed(farptr s, place how, int16_t x, int16_t y, mode m, bool clip) {
   const driver::window& c = currentwindow();
   visible v = clip ? clipshape(p, c.clipleftbyte, c.cliprightbyte, c.cliptop, c.clipbottom) : wholeshape(p);
   if (v.empty()) return;
-  // Decoded bytes arrive in reading order: keep the row and column as they go.
-  int32_t r = 0, col = 0;
-  uint16_t rowstart = static_cast<uint16_t>(raster::rowoffset(c, p.Y) + p.X);
-  uint8_t* memory = pc::ram().data();
-  decode(p, [&](uint32_t, uint8_t b) {
-    if (r >= v.r1) return false;
-    if (r >= v.r0 && col >= v.c0 && col < v.c1)
-      combine(memory[pc::linear(farptr(c.segment, static_cast<uint16_t>(rowstart + col)))], b, m);
-    if (++col == static_cast<int32_t>(p.w)) {
-      col = 0;
-      ++r;
-      rowstart = static_cast<uint16_t>(raster::rowoffset(c, p.Y + r) + p.X);
+  if (m == mode::andmode) unpackrows<mode::andmode>(p, v);
+  else if (m == mode::ormode) unpackrows<mode::ormode>(p, v);
+  else unpackrows<mode::copymode>(p, v);
+}
+
+void noteidentity() {
+  self.identity = true;
+  for (int v = 0; v < 256; ++v) self.identity = self.identity && self.translation[v] == v;
+}
+
+// One row of a keyed blit: each source byte translated, and stored unless it
+// translates to 255. Without a translation a lane of sixteen pixels keeps
+// the destination where the source is 255.
+void keyedrow(uint8_t* to, const uint8_t* from, uint32_t n) {
+  uint32_t i = 0;
+  if (self.identity && !overlapsbehind(to, from, n)) {
+    const lanes key = lanes{} + 255;
+    for (; i + lanewidth <= n; i += lanewidth) {
+      const auto s = loadword<lanes>(from + i), d = loadword<lanes>(to + i);
+      const auto keep = std::bit_cast<lanes>(s == key);
+      storeword(to + i, (d & keep) | (s & ~keep));
     }
-    return true;
-  });
+  }
+  for (; i < n; ++i) {
+    const uint8_t t = self.translation[from[i]];
+    to[i] = t != 255 ? t : to[i];
+  }
 }
 
 void keyed(farptr s, place how, int16_t x, int16_t y, bool clip) {
@@ -155,11 +344,17 @@ void keyed(farptr s, place how, int16_t x, int16_t y, bool clip) {
   if (v.empty()) return;
   for (int32_t row = v.r0; row < v.r1; ++row) {
     uint32_t src = p.data + static_cast<uint32_t>(row) * p.w + v.c0;
-    raster::eachbyte(c.segment, destination(p, v.r0, row, v.c0), static_cast<uint32_t>(v.c1 - v.c0),
-                     [&](uint8_t& d, uint32_t i) {
-                       uint8_t t = self.translation[source(src + i)];
-                       if (t != 255) d = t;
-                     });
+    const uint16_t off = destination(p, v.r0, row, v.c0);
+    const auto n = static_cast<uint32_t>(v.c1 - v.c0);
+    const uint8_t* from = raster::linearrun(src, n);
+    if (uint8_t* to = raster::run(c.segment, off, n); from && to) {
+      keyedrow(to, from, n);
+      continue;
+    }
+    raster::eachbyte(c.segment, off, n, [&](uint8_t& d, uint32_t i) {
+      uint8_t t = self.translation[source(src + i)];
+      if (t != 255) d = t;
+    });
   }
 }
 
@@ -274,17 +469,22 @@ void getshapehot(farptr s, int16_t x, int16_t y) { grab(s, place::hot, x, y); }
 void getshapexy(farptr s, int16_t x, int16_t y) { grab(s, place::xy, x, y); }
 void getshapepos(farptr s) { grab(s, place::pos, 0, 0); }
 
-void settranslation(farptr table) { pc::read(table, self.translation, 256); }
+void settranslation(farptr table) {
+  pc::read(table, self.translation, 256);
+  noteidentity();
+}
 
 void settranslationpart(uint16_t first, uint16_t count, farptr bytes) {
   for (uint16_t i = 0; i < count; ++i)
     self.translation[(first + i) & 0xFF] = pc::peek8(bytes + i);
+  noteidentity();
 }
 
 uint8_t translation(uint8_t value) { return self.translation[value]; }
 
 void resettranslation() {
   for (int v = 0; v < 256; ++v) self.translation[v] = static_cast<uint8_t>(v);
+  self.identity = true;
 }
 
 }  // namespace mcga

@@ -69,19 +69,30 @@ template <class F>
 void eachrectbyte(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
   const driver::window& c = self.current;
   for (int32_t r = 0; r < h; ++r) {
-    uint16_t off = static_cast<uint16_t>(raster::rowoffset(c, y) + r * c.bytesperrow + x);
+    uint16_t off = static_cast<uint16_t>(raster::rowoffset(self.dataseg, c, y) + r * c.bytesperrow + x);
     raster::eachbyte(c.segment, off, static_cast<uint32_t>(w), f);
   }
 }
 
 void fillbytes(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
-  uint8_t v = static_cast<uint8_t>(colour);
-  eachrectbyte(x, y, w, h, [v](uint8_t& b, uint32_t) { b = v; });
+  const driver::window& c = self.current;
+  for (int32_t r = 0; r < h; ++r) {
+    uint16_t off = static_cast<uint16_t>(raster::rowoffset(self.dataseg, c, y) + r * c.bytesperrow + x);
+    raster::fill(c.segment, off, static_cast<uint32_t>(w), static_cast<uint8_t>(colour));
+  }
 }
 
 void xorbytes(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
   uint8_t v = static_cast<uint8_t>(colour);
   eachrectbyte(x, y, w, h, [v](uint8_t& b, uint32_t) { b ^= v; });
+}
+
+// The two bytes of a word in turn over n bytes: the first pair stored, then
+// copied onto what follows in doubling steps, each one memcpy.
+void fillwords(uint8_t* p, uint32_t n, uint16_t word) {
+  if (n > 0) p[0] = static_cast<uint8_t>(word);
+  if (n > 1) p[1] = static_cast<uint8_t>(word >> 8);
+  for (uint32_t done = 2; done < n; done *= 2) std::memcpy(p + done, p, std::min(done, n - done));
 }
 
 // The patterned fillers: each row uses the low byte of the pattern word, which
@@ -97,7 +108,7 @@ void patternspans(const int16_t* left, const int16_t* right, int16_t firstrow, i
   for (int16_t r = 0; r < rows; ++r) {
     uint8_t bits = static_cast<uint8_t>(word);
     if (right[r] >= left[r]) {
-      uint16_t off = static_cast<uint16_t>(raster::rowoffset(c, firstrow + r) + left[r]);
+      uint16_t off = static_cast<uint16_t>(raster::rowoffset(self.dataseg, c, firstrow + r) + left[r]);
       int16_t x0 = left[r];
       raster::eachbyte(c.segment, off, static_cast<uint32_t>(right[r] - left[r] + 1),
                        [&](uint8_t& b, uint32_t i) {
@@ -135,9 +146,7 @@ void initvideo() {
 void clearscreen(uint16_t colour) {
   // Two equal bytes, as every clear of the game has, are one plain fill.
   if ((colour >> 8) == (colour & 0xFF)) return pc::fill(farptr(screensegment, 0), static_cast<uint8_t>(colour), screenbytes);
-  raster::eachbyte(screensegment, 0, screenbytes, [colour](uint8_t& b, uint32_t i) {
-    b = static_cast<uint8_t>(i & 1 ? colour >> 8 : colour);
-  });
+  fillwords(pc::at(farptr(screensegment, 0), screenbytes), screenbytes, colour);
 }
 
 driver::window& currentwindow() { return self.current; }
@@ -203,7 +212,7 @@ void plotpixel(int16_t x, int16_t y, uint16_t colour) {
 
 void plotpixelnc(int16_t x, int16_t y, uint16_t colour) {
   const driver::window& c = self.current;
-  raster::byteat(c.segment, static_cast<uint16_t>(raster::rowoffset(c, y) + x)) = static_cast<uint8_t>(colour);
+  raster::byteat(c.segment, static_cast<uint16_t>(raster::rowoffset(self.dataseg, c, y) + x)) = static_cast<uint8_t>(colour);
 }
 
 void fillrect(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t colour) {
@@ -224,14 +233,20 @@ void xorrectnc(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t col
   if (width > 0 && height > 0) xorbytes(x, y, width, height, colour);
 }
 
-void solidspans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows, uint16_t colour) {
+MCGA_WIDESTORES void solidspans(const int16_t* left, const int16_t* right, int16_t firstrow, int16_t rows,
+                                uint16_t colour) {
+  if (rows <= 0) return;
   const driver::window& c = self.current;
-  uint8_t v = static_cast<uint8_t>(colour);
+  // The rows' words of the row table, read straight from memory when they
+  // lie in one run of it.
+  const uint8_t* table =
+      raster::run(self.dataseg, static_cast<uint16_t>(c.rowtable + 2 * firstrow), 2 * static_cast<uint32_t>(rows));
   for (int16_t r = 0; r < rows; ++r) {
     if (right[r] < left[r]) continue;
-    uint16_t off = static_cast<uint16_t>(raster::rowoffset(c, firstrow + r) + left[r]);
-    raster::eachbyte(c.segment, off, static_cast<uint32_t>(right[r] - left[r] + 1),
-                     [v](uint8_t& b, uint32_t) { b = v; });
+    const uint16_t row = table ? static_cast<uint16_t>(table[2 * r] | (table[2 * r + 1] << 8))
+                               : raster::rowoffset(self.dataseg, c, firstrow + r);
+    raster::fill(c.segment, static_cast<uint16_t>(row + left[r]), static_cast<uint32_t>(right[r] - left[r] + 1),
+                 static_cast<uint8_t>(colour));
   }
 }
 

@@ -2,13 +2,12 @@
 // host keys turned into the layer's key codes, the host mouse, real time.
 // A poll that finds no event waits up to two milliseconds for one, so the
 // editor's polling loops leave the processor mostly idle.
-#include <SDL.h>
-
 #include <chrono>
 #include <thread>
 
 #include "editor/gfx/backend.h"
 #include "editor/gfx/input.h"
+#include "platform/sdl/library.h"
 
 namespace quarvel::gfx {
 
@@ -19,31 +18,32 @@ constexpr double presentinterval = 1.0 / 120;
 
 class sdlwindow final : public backend {
  public:
+  explicit sdlwindow(const pc::sdl::library& lib) : lib_(lib) {}
   ~sdlwindow() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (texture_) lib_.DestroyTexture(texture_);
+    if (renderer_) lib_.DestroyRenderer(renderer_);
+    if (window_) lib_.DestroyWindow(window_);
+    lib_.Quit();
   }
   bool start() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth,
+    if (lib_.Init(SDL_INIT_VIDEO) != 0) return false;
+    window_ = lib_.CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth,
                                screenheight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = lib_.CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
-    SDL_RenderSetLogicalSize(renderer_, screenwidth, screenheight);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    lib_.RenderSetLogicalSize(renderer_, screenwidth, screenheight);
+    texture_ = lib_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  screenwidth, screenheight);
     return texture_ != nullptr;
   }
   void open() override {
-    SDL_ShowWindow(window_);
-    SDL_StartTextInput();
+    lib_.ShowWindow(window_);
+    lib_.StartTextInput();
   }
-  void setcaption(const std::string& caption) override { SDL_SetWindowTitle(window_, caption.c_str()); }
+  void setcaption(const std::string& caption) override { lib_.SetWindowTitle(window_, caption.c_str()); }
   void present(std::span<const colour> pixels) override {
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), screenwidth * 4);
+    lib_.UpdateTexture(texture_, nullptr, pixels.data(), screenwidth * 4);
     // Drawing in a hover loop may present often; the screen needs it only so fast.
     if (now() - lastshown_ >= presentinterval) show();
     else stale_ = true;
@@ -58,17 +58,17 @@ class sdlwindow final : public backend {
   void pump() override {
     if (stale_ && now() - lastshown_ >= presentinterval) show();
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, waitmilliseconds)) return;
+    if (!lib_.WaitEventTimeout(&e, waitmilliseconds)) return;
     do handle(e);
-    while (SDL_PollEvent(&e));
-    setshift((SDL_GetModState() & KMOD_SHIFT) != 0);
+    while (lib_.PollEvent(&e));
+    setshift((lib_.GetModState() & KMOD_SHIFT) != 0);
   }
 
  private:
   void show() {
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    lib_.RenderClear(renderer_);
+    lib_.RenderCopy(renderer_, texture_, nullptr, nullptr);
+    lib_.RenderPresent(renderer_);
     lastshown_ = now();
     stale_ = false;
   }
@@ -98,7 +98,7 @@ class sdlwindow final : public backend {
         if (int key = keyof(e.key.keysym); key != nokey) pushkey(key);
         break;
       case SDL_TEXTINPUT:
-        if (SDL_GetModState() & KMOD_CTRL) break;
+        if (lib_.GetModState() & KMOD_CTRL) break;
         for (const char* c = e.text.text; *c; ++c)
           if (static_cast<unsigned char>(*c) < 0x80) pushkey(*c);
         break;
@@ -119,6 +119,7 @@ class sdlwindow final : public backend {
     }
   }
 
+  const pc::sdl::library& lib_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -131,7 +132,9 @@ class sdlwindow final : public backend {
 }  // namespace
 
 std::unique_ptr<backend> sdlbackend() {
-  auto window = std::make_unique<sdlwindow>();
+  const pc::sdl::library* lib = pc::sdl::load();
+  if (!lib) return nullptr;
+  auto window = std::make_unique<sdlwindow>(*lib);
   if (!window->start()) return nullptr;
   return window;
 }

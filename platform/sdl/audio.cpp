@@ -3,13 +3,12 @@
 // the other: a full ring drops new samples, an empty one plays silence and
 // first lets a little sound gather again, so short stalls are not heard as
 // crackle.
-#include <SDL.h>
-
 #include <array>
 #include <atomic>
 #include <cstdio>
 
 #include "platform/machinestate.h"
+#include "platform/sdl/library.h"
 
 namespace pc {
 namespace {
@@ -19,13 +18,14 @@ constexpr size_t cushion = audiorate / 20;  // 50 ms gathered before playing
 
 class sdlaudio : public audiosink {
  public:
+  explicit sdlaudio(const sdl::library& lib) : lib(lib) {}
   ~sdlaudio() override {
-    if (device) SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device) lib.CloseAudioDevice(device);
+    lib.QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   bool open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (lib.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = static_cast<int>(audiorate);
     want.format = AUDIO_S16SYS;
@@ -33,9 +33,9 @@ class sdlaudio : public audiosink {
     want.samples = 512;
     want.callback = callback;
     want.userdata = this;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device = lib.OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) return false;
-    SDL_PauseAudioDevice(device, 0);
+    lib.PauseAudioDevice(device, 0);
     return true;
   }
 
@@ -62,6 +62,7 @@ class sdlaudio : public audiosink {
     taken.store(tail, std::memory_order_release);
   }
 
+  const sdl::library& lib;
   SDL_AudioDeviceID device = 0;
   std::array<int16_t, ringsize> ring{};
   std::atomic<size_t> written{0}, taken{0};
@@ -71,8 +72,9 @@ class sdlaudio : public audiosink {
 }  // namespace
 
 std::unique_ptr<audiosink> makesdlaudio() {
-  auto sink = std::make_unique<sdlaudio>();
-  if (sink->open()) return sink;
+  const sdl::library* lib = sdl::load();
+  auto sink = lib ? std::make_unique<sdlaudio>(*lib) : nullptr;
+  if (sink && sink->open()) return sink;
   std::fputs("vortag: no sound device can be opened, playing silently\n", stderr);
   return nullptr;
 }

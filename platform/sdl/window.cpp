@@ -2,15 +2,14 @@
 // keys turned into set-1 scan codes, the host mouse and joystick, and real
 // time. Idle points sleep in SDL's event wait, so a waiting program uses no
 // processor time.
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
-#include <SDL.h>
-
-#include <chrono>
 
 #include "platform/input.h"
 #include "platform/machinestate.h"
+#include "platform/sdl/library.h"
 #include "platform/video.h"
 
 namespace pc {
@@ -54,27 +53,28 @@ constexpr keymapping keymappings[] = {
 };
 
 // The machine's key for a host key, 0 when it has none.
-uint16_t machinekey(const SDL_Keysym& key) {
+uint16_t machinekey(const sdl::library& lib, const SDL_Keysym& key) {
   for (const auto& k : keymappings)
     if (k.host == key.scancode) return keynamed(k.name);
   // The character keys by the character the US layout puts on them.
-  const char* name = SDL_GetKeyName(SDL_GetKeyFromScancode(key.scancode));
+  const char* name = lib.GetKeyName(lib.GetKeyFromScancode(key.scancode));
   if (name && name[0] && !name[1]) return keynamed(name);
   return 0;
 }
 
 class window : public backend {
  public:
-  window(machine& m, SDL_Window* w, SDL_Renderer* r) : m(m), sdlwindow(w), renderer(r) {
-    if (SDL_NumJoysticks() > 0) joystick = SDL_JoystickOpen(0);
-    SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+  window(machine& m, const sdl::library& lib, SDL_Window* w, SDL_Renderer* r)
+      : m(m), lib(lib), sdlwindow(w), renderer(r) {
+    if (lib.NumJoysticks() > 0) joystick = lib.JoystickOpen(0);
+    lib.ShowCursor(SDL_DISABLE);  // the program draws its own pointer
   }
   ~window() override {
-    if (joystick) SDL_JoystickClose(joystick);
-    if (texture) SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(sdlwindow);
-    SDL_Quit();
+    if (joystick) lib.JoystickClose(joystick);
+    if (texture) lib.DestroyTexture(texture);
+    lib.DestroyRenderer(renderer);
+    lib.DestroyWindow(sdlwindow);
+    lib.Quit();
   }
 
   uint64_t now() override {
@@ -90,7 +90,7 @@ class window : public backend {
     if (target <= current) return;
     int milliseconds = static_cast<int>((target - current) * 1000 / timerinputhz) + 1;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, milliseconds)) handle(event);
+    if (lib.WaitEventTimeout(&event, milliseconds)) handle(event);
   }
 
   void framepresented() override { render(false); }
@@ -100,7 +100,7 @@ class window : public backend {
     if (time - lastpoll < pollinterval) return;
     lastpoll = time;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (lib.PollEvent(&event)) handle(event);
   }
 
   bool realtime() const override { return true; }
@@ -112,7 +112,7 @@ class window : public backend {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (event.key.repeat) break;  // the keyboard's own typematic repeats
-        if (uint16_t key = machinekey(event.key.keysym))
+        if (uint16_t key = machinekey(lib, event.key.keysym))
           event.type == SDL_KEYDOWN ? presskey(key) : releasekey(key);
         break;
       case SDL_MOUSEMOTION: movemouse(event.motion.x, event.motion.y); break;
@@ -159,26 +159,27 @@ class window : public backend {
       return;
     lastpixels = image.pixels;
     if (!texture || image.width != texturewidth || image.height != textureheight) {
-      if (texture) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+      if (texture) lib.DestroyTexture(texture);
+      texture = lib.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   image.width, image.height);
       texturewidth = image.width;
       textureheight = image.height;
     }
-    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+    lib.UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
     int width, height;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
+    lib.GetRendererOutputSize(renderer, &width, &height);
     shown.w = std::min(width, height * 4 / 3);
     shown.h = shown.w * 3 / 4;
     shown.x = (width - shown.w) / 2;
     shown.y = (height - shown.h) / 2;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &shown);
-    SDL_RenderPresent(renderer);
+    lib.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    lib.RenderClear(renderer);
+    lib.RenderCopy(renderer, texture, nullptr, &shown);
+    lib.RenderPresent(renderer);
   }
 
   machine& m;
+  const sdl::library& lib;
   SDL_Window* sdlwindow;
   SDL_Renderer* renderer;
   SDL_Texture* texture = nullptr;
@@ -194,23 +195,26 @@ class window : public backend {
 
 std::unique_ptr<backend> makesdl(machine& m) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return nullptr;
+  const sdl::library* found = sdl::load();
+  if (!found) return nullptr;
+  const sdl::library& lib = *found;
+  if (lib.Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return nullptr;
   // SDL falls back on drivers that show nothing; a player would see no game.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = lib.GetCurrentVideoDriver();
   if (!driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") {
-    SDL_Quit();
+    lib.Quit();
     return nullptr;
   }
-  SDL_Window* w = SDL_CreateWindow("Vortag", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+  SDL_Window* w = lib.CreateWindow("Vortag", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                                    SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-  if (w && !r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* r = w ? lib.CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (w && !r) r = lib.CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
-    if (w) SDL_DestroyWindow(w);
-    SDL_Quit();
+    if (w) lib.DestroyWindow(w);
+    lib.Quit();
     return nullptr;
   }
-  return std::make_unique<window>(m, w, r);
+  return std::make_unique<window>(m, lib, w, r);
 }
 
 }  // namespace pc

@@ -64,6 +64,11 @@ std::vector<sample> samples() {
   for (int i = 0; i < 24; ++i) directory.insert(directory.end(), text.begin() + i, text.begin() + i + 40);
   bytes runs;
   for (int i = 0; i < 300; ++i) runs.insert(runs.end(), static_cast<size_t>(i % 7 == 0 ? 400 : i % 5 + 1), static_cast<uint8_t>(i));
+  // Long passes go through the decoder's table of several symbols at once.
+  bytes longtext;
+  for (int i = 0; i < 10; ++i) longtext.insert(longtext.end(), text.begin(), text.end());
+  bytes longramp(20000);
+  for (size_t i = 0; i < longramp.size(); ++i) longramp[i] = static_cast<uint8_t>(i / 7);
   return {{"empty", {}},
           {"one byte", {42}},
           {"text", text},
@@ -75,7 +80,10 @@ std::vector<sample> samples() {
           {"skewed", skewed},
           {"a track", track},
           {"runs of every length", runs},
-          {"a resource directory", directory}};
+          {"a resource directory", directory},
+          {"a long text", longtext},
+          {"thirty-two values, 30 KB", lcg(30000, 11, 0x1f), false},
+          {"a long ramp", longramp, false}};
 }
 
 TEST(Packer, EveryPassKindUnpacksInPlace) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -144,6 +145,33 @@ TEST_F(Fixmath, MultiplyAndTranspose) {
   const fm::matrix3 id{{16384, 0, 0, 0, 16384, 0, 0, 0, 16384}};
   fm::multiplymatrix(m, id, ab);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(ab.m[i], m.m[i]);
+}
+
+// The products of three turns formed without their terms by 0 and by one
+// give what forming the turns and multiplying them gives, to the last bit.
+TEST_F(Fixmath, TurnProductsEqualTheirMatrixProducts) {
+  auto same = [](const fm::matrix3& a, const fm::matrix3& b) { return std::equal(a.m, a.m + 9, b.m); };
+  const fm::angle angles[] = {0, 1, -1, 37, 128, 255, 256, 257, 300, 511, 512, 700, 767, 768, 1000, 1023, 1024, -600};
+  for (fm::angle a : angles)
+    for (fm::angle b : angles)
+      for (fm::angle c : angles) {
+        SCOPED_TRACE(testing::Message() << a << " " << b << " " << c);
+        fm::matrix3 z, x, y, zx, yx, product, shortcut;
+        fm::rotationz(z, a), fm::rotationx(x, b), fm::rotationy(y, c);
+        fm::multiplymatrix(z, x, zx);
+        fm::multiplymatrix(zx, y, product);
+        fm::rotationzxy(a, b, c, shortcut);
+        ASSERT_TRUE(same(shortcut, product));
+        fm::multiplymatrix(y, x, yx);
+        fm::multiplymatrix(yx, z, product);
+        fm::rotationyxz(c, b, a, shortcut);
+        ASSERT_TRUE(same(shortcut, product));
+        const fm::vector3 v{static_cast<int16_t>(97 * a), static_cast<int16_t>(-31 * b), static_cast<int16_t>(53 * c)};
+        fm::vector3 turned, direct;
+        fm::rotatevector(v, y, turned);
+        fm::rotatey(v, c, direct);
+        ASSERT_TRUE(turned.x == direct.x && turned.y == direct.y && turned.z == direct.z);
+      }
 }
 
 TEST_F(Fixmath, FieldOfViewAndProjection) {

@@ -169,6 +169,9 @@ TEST(HuffmanPass, CorruptHeadsAndStreamsAreRefused) {
       {"a code that is not assigned", hfpass(1, 2, {1, 1}, text("ab"), bitstream("11")), {}, false},
       {"no codes at all", hfpass(1, 3, {0, 0, 0}, {}, {0}), {}, false},
       {"output larger than the area", hfpass(2000, 1, {1}, text("q"), bytes(250, 0)), {}, false},
+      {"a long stream ends early", hfpass(20000, 2, {1, 2}, text("abc"), bytes(3000, 0x5A)), {}, false, 32768},
+      {"a code that is not assigned deep in a long stream",
+       hfpass(20000, 2, {1, 1}, text("ab"), cat({bytes(1500, 0x55), {0xFF}, bytes(1500, 0x55)})), {}, false, 32768},
       {"head only", head(pf::huffman, 0), {}, false},
   });
 }

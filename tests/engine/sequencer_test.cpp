@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "1: 9 noteon 6 60 127 v6 c0", "1: 9 noteon 7 60 127 v7 c0", "1: 30 silence 0", "1: 30 silence 1",
                   "1: 30 silence 2", "1: 30 silence 3", "1: 30 silence 4", "1: 30 silence 5", "1: 30 silence 6",
                   "1: 30 silence 7"}},
+        songcase{"a call to a place past the sound entry is skipped", {0, 0xE6, 0, 0x01, 0x01, 0xFF, 0x9F, 0, 60, 1, 1, 0xD9},
+                 1, {"1: 9 noteon 0 60 127 v0 c0"}},
         songcase{"a code that is no event stops the track", {0, 60, 5, 1, 0xF0, 0, 0xD9}, 2,
                  {"1: 9 noteon 0 60 127 v0 c0", "1: 30 silence 0"}},
         songcase{"a track that runs off the end of its data stops", {0, 60, 5, 1, 0x85}, 2,

@@ -3,6 +3,8 @@
 // direct voice calls.
 #include "tests/support/soundfixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using soundtest::instrumentshape;
@@ -64,14 +66,81 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1000, 1000, 600, 0, 300}, {2, 0, 0}, {400, 0, 0}},
         phasecase{"one tick may pass through every phase", {0, 100, 500, 500, 0, 500}, {0}, {0}}));
 
-TEST_F(Voices, AVoiceFreedByItsReleaseTellsTheDriver) {
+// The pitch offset and the value after each tick, from the note's start.
+struct modulationcase {
+  const char* what;
+  instrumentshape shape;
+  std::vector<int16_t> offsets;
+  std::vector<uint8_t> values;
+};
+
+instrumentshape vibrato(uint8_t interval, uint8_t mode, uint16_t depth, uint16_t delay = 0,
+                        uint16_t duration = 0x7FFF) {
+  instrumentshape s;
+  s.vibrato = true;
+  s.pitchinterval = interval;
+  s.pitchmode = mode;
+  s.pitchdepth = depth;
+  s.pitchdelay = delay;
+  s.pitchduration = duration;
+  return s;
+}
+
+instrumentshape cycle(uint8_t interval, uint16_t delay = 0, uint16_t duration = 0x7FFF) {
+  instrumentshape s;
+  s.cycle = true;
+  s.valueinterval = interval;
+  s.valuedelay = delay;
+  s.valueduration = duration;
+  for (uint8_t k = 0; k < 8; ++k) s.values[k] = static_cast<uint8_t>(k + 1);
+  return s;
+}
+
+class Modulations : public Voices, public ::testing::WithParamInterface<modulationcase> {};
+
+TEST_P(Modulations, MoveThePitchAndTheValueTickByTick) {
+  const modulationcase& c = GetParam();
+  setup(c.shape);
+  ASSERT_EQ(note(16, 1000), 0);
+  std::vector<int16_t> offsets;
+  std::vector<uint8_t> values;
+  const size_t ticks = std::max(c.offsets.size(), c.values.size());
+  for (size_t t = 0; t < ticks; ++t) {
+    sound::envelopestep();
+    if (t < c.offsets.size()) offsets.push_back(voice(0).pitchoffset);
+    if (t < c.values.size()) values.push_back(voice(0).value);
+  }
+  EXPECT_EQ(offsets, c.offsets) << c.what;
+  EXPECT_EQ(values, c.values) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instruments, Modulations,
+    ::testing::Values(
+        modulationcase{"an interval of 2 moves the pitch every second tick", vibrato(2, 3, 100),
+                       {4, 4, 8, 8, 12}, {}},
+        modulationcase{"an interval of 1 moves it every tick, as 0 does", vibrato(1, 3, 100), {4, 8, 12}, {}},
+        modulationcase{"with both bits it turns at the depth, up and down", vibrato(0, 3, 8),
+                       {4, 8, 4, 0, -4, -8, -4, 0}, {}},
+        modulationcase{"without the bit for its way it starts again from 0", vibrato(0, 0, 8), {4, 0, 4, 0}, {}},
+        modulationcase{"mode 2 starts downwards", vibrato(0, 2, 8), {-4, 0, -4}, {}},
+        modulationcase{"a delay holds it back, and it stops after its duration", vibrato(0, 3, 100, 2, 3),
+                       {0, 0, 4, 8, 12, 12}, {}},
+        modulationcase{"the value cycle takes a value every interval + 1 ticks", cycle(1), {}, {1, 1, 2, 2, 3}},
+        modulationcase{"it goes round its eight values, after its delay and for its duration", cycle(0, 1, 10),
+                       {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 2}}));
+
+TEST_F(Voices, AVoiceFreedByItsReleaseTellsTheDriverAndIsStillUpdatedThatTick) {
   setup({0, 100, 500, 500, 0, 500});
   note(16, 1000);
   calls();
   sound::envelopestep();
   EXPECT_EQ(voice(0).state, pc::sound::voicefree);
   std::vector<std::string> log = calls();
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "15 voiceoff 0 v0");
+  EXPECT_EQ(log[1].rfind("39 update 0 v0 c16", 0), 0u) << log[1];
+  EXPECT_EQ(log[2], "48 endoftick v0");
 }
 
 TEST_F(Voices, TheSustainControllerHoldsAnEndedNoteUntilItGoesOff) {

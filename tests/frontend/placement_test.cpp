@@ -113,6 +113,13 @@ TEST_F(Placement, TerrainGoesIntoTheTerrainLayerAndIsPutBackAlike) {
   ASSERT_TRUE(pl::placecode(track, 2, 9, selected, true));
   EXPECT_EQ(track.terrain[terrainindex(2, 9)], plateau);
   EXPECT_EQ(selected, plateau);
+
+  // A piece on the same cell next is placed, not swapped for the terrain code.
+  selected = road;
+  ASSERT_TRUE(pl::placecode(track, 2, 9, selected, false));
+  EXPECT_EQ(track.tiles[tileindex(2, 9)], road);
+  EXPECT_EQ(selected, road);
+  EXPECT_EQ(track.terrain[terrainindex(2, 9)], plateau);
 }
 
 TEST_F(Placement, TheConsistencyPassClearsBrokenPiecesAndLoneFillers) {

@@ -87,6 +87,26 @@ TEST_F(audiotest, ANewCountChangesThePitchWhereItWasWritten) {
   EXPECT_NEAR(frequency(after), 880, 15);
 }
 
+TEST_F(audiotest, ACountRewrittenWhileTheWaveRunsKeepsItsPhase) {
+  // A driver gliding a low tone writes its count every tick, without the
+  // mode byte: each new count waits for the end of the half-wave.
+  pc::outb(0x43, 0x36);  // the timer at 100 Hz, so time runs in ticks
+  pc::outb(0x40, 11932 & 0xFF);
+  pc::outb(0x40, 11932 >> 8);
+  pc::captureaudio(true);
+  speakercount(19886);  // 60 Hz, a wave longer than a tick
+  gate(3);
+  for (int tick = 1; tick <= 50; ++tick) {
+    runto(tick / 100.0);
+    const uint16_t count = tick % 2 ? 19880 : 19886;
+    pc::outb(0x42, static_cast<uint8_t>(count));
+    pc::outb(0x42, static_cast<uint8_t>(count >> 8));
+  }
+  const auto heard = tail(pc::takeaudio(), pc::audiorate / 4);
+  EXPECT_GT(loudness(heard), 3000);
+  EXPECT_NEAR(frequency(heard), 60, 4);
+}
+
 TEST_F(audiotest, NothingIsMixedWhileNobodyListens) {
   speakercount(2712);
   gate(3);

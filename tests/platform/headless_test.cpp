@@ -126,3 +126,14 @@ TEST(programentry, EndsBecomeExitCodes) {
   EXPECT_EQ(pc::run(0, nullptr, returnsfive), 3);
   setenv("VORTAG_BACKEND", "headless", 1);
 }
+
+// A program that runs headless needs no display library: SDL is opened only
+// when the SDL backend is chosen, so none of it is in the process.
+TEST(programentry, HeadlessRunsLoadNoDisplayLibrary) {
+  setenv("VORTAG_BACKEND", "headless", 1);
+  EXPECT_EQ(pc::run(0, nullptr, returnsfive), 5);
+  std::ifstream maps("/proc/self/maps");
+  ASSERT_TRUE(maps) << "no /proc/self/maps";
+  std::string line;
+  while (std::getline(maps, line)) EXPECT_EQ(line.find("libSDL2"), std::string::npos) << line;
+}

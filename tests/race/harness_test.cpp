@@ -26,7 +26,8 @@ class Harness : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
     const std::filesystem::path game = std::getenv("VORTAG_GAMEDIR");
-    for (const char* name : {"game.res", "carcoun.res", "carbull.res", "opp2.res"})
+    // opp1 is the opponents disk's marker, which the race asks for first.
+    for (const char* name : {"game.res", "carcoun.res", "carbull.res", "opp1.res", "opp2.res"})
       std::filesystem::copy_file(game / name, folder / name);
     std::ifstream in(game / "DEFAULT.trk", std::ios::binary);
     track.assign(std::istreambuf_iterator<char>(in), {});

@@ -78,8 +78,14 @@ struct instrumentshape {
   int8_t transpose = 0;
   uint16_t mask = 0xFFFF;
   uint8_t midichannel = 255;
-  bool vibrato = false;  // a slow vibrato for ever
-  bool cycle = false;    // an arpeggio for ever
+  bool vibrato = false;  // a slow vibrato for ever, unless the next say otherwise
+  uint8_t pitchinterval = 1, pitchmode = 3;
+  uint16_t pitchdelay = 0, pitchduration = 0x7FFF, pitchdepth = 20;
+  int16_t pitchstep = 4;
+  bool cycle = false;  // an arpeggio for ever, unless the next say otherwise
+  uint8_t valueinterval = 2;
+  uint16_t valuedelay = 0, valueduration = 0x7FFF;
+  uint8_t values[8] = {0, 4, 8, 0, 4, 8, 0, 4};
 };
 inline bytes instrument(const instrumentshape& s) {
   bytes b(ins::gamebytes, 0);
@@ -100,17 +106,19 @@ inline bytes instrument(const instrumentshape& s) {
   b[ins::midichannel] = s.midichannel;
   if (s.vibrato) {
     b[ins::pitchon] = 1;
-    b[ins::pitchinterval] = 1;
-    set16(ins::pitchduration, 0x7FFF);
-    set16(ins::pitchdepth, 20);
-    set16(ins::pitchstep, 4);
-    b[ins::pitchmode] = 3;
+    b[ins::pitchinterval] = s.pitchinterval;
+    set16(ins::pitchdelay, s.pitchdelay);
+    set16(ins::pitchduration, s.pitchduration);
+    set16(ins::pitchdepth, s.pitchdepth);
+    set16(ins::pitchstep, s.pitchstep);
+    b[ins::pitchmode] = s.pitchmode;
   }
   if (s.cycle) {
     b[ins::valueon] = 1;
-    set16(ins::valueduration, 0x7FFF);
-    b[ins::valueinterval] = 2;
-    for (uint8_t k = 0; k < 8; ++k) b[ins::valuetable + k] = static_cast<uint8_t>(k % 3 * 4);
+    set16(ins::valuedelay, s.valuedelay);
+    set16(ins::valueduration, s.valueduration);
+    b[ins::valueinterval] = s.valueinterval;
+    for (uint8_t k = 0; k < 8; ++k) b[ins::valuetable + k] = s.values[k];
   }
   return b;
 }
