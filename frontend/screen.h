@@ -7,9 +7,16 @@
 #include <string>
 
 #include "drivers/mcga/driver.h"
+#include "engine/keyboard.h"
 #include "platform/memory.h"
 
 namespace frontend::screen {
+
+// The keys the screens answer to, as the menu input returns them.
+namespace keys {
+constexpr engine::keyboard::keycode enter = 13, space = 32, esc = 27, up = 0x4800, down = 0x5000, left = 0x4B00,
+                                    right = 0x4D00;
+}  // namespace keys
 
 // A new 320 by 200 off-screen window, made the toolkit's picture window.
 pc::farptr openpicturewindow();

@@ -38,7 +38,7 @@ constexpr int16_t pleasewaity = 155, editorwaity = 130;
 constexpr int16_t namey = 6, besty = 18, bestrowy = 30;
 constexpr int16_t buttony = 172, buttonwidth = 94, buttonheight = 24;
 constexpr uint32_t idlelimit = 6000;
-constexpr keycode enter = 13, space = 32, esc = 27, left = 0x4B00, right = 0x4D00;
+using namespace screen::keys;
 
 enum button : int { anothertrack = 0, edit = 1, mainmenu = 2, buttons = 3 };
 constexpr int16_t buttonx[buttons] = {17, 113, 209};
