@@ -7,12 +7,14 @@
 #include "platform/modulestate.h"
 
 namespace engine::fixmath {
+
+std::array<int16_t, 1024> detail::wave{};
+
 namespace {
 
 struct fixmathstate {
   std::array<int16_t, 257> sines{};
   std::array<uint8_t, 257> atans{};
-  std::array<int16_t, 1024> wave{};  // the whole turn, unfolded from the quarter
   projection view{};
 
   fixmathstate() {
@@ -20,13 +22,15 @@ struct fixmathstate {
       sines[i] = static_cast<int16_t>(std::lround(16384.0 * std::sin(2 * std::numbers::pi * i / 1024)));
       atans[i] = static_cast<uint8_t>(std::lround(std::atan(i / 256.0) * 1024 / (2 * std::numbers::pi)));
     }
+    // The whole turn unfolded from the quarter; the same every time.
     for (int a = 0; a < 1024; ++a) {
       const int low = a & 0xff;
+      int16_t& w = detail::wave[static_cast<size_t>(a)];
       switch (a >> 8) {
-        case 0: wave[a] = sines[low]; break;
-        case 1: wave[a] = sines[256 - low]; break;
-        case 2: wave[a] = static_cast<int16_t>(-sines[low]); break;
-        default: wave[a] = static_cast<int16_t>(-sines[256 - low]); break;
+        case 0: w = sines[low]; break;
+        case 1: w = sines[256 - low]; break;
+        case 2: w = static_cast<int16_t>(-sines[low]); break;
+        default: w = static_cast<int16_t>(-sines[256 - low]); break;
       }
     }
   }
@@ -36,8 +40,6 @@ pc::modulestate<fixmathstate> self;
 
 uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -static_cast<int32_t>(v) : v); }
 
-// A product of a fixed14 factor, shifted back arithmetically.
-int16_t scaled(int16_t a, int16_t b) { return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14); }
 
 int16_t wrap(int32_t v) { return static_cast<int16_t>(v); }
 
@@ -56,10 +58,6 @@ int16_t projectaxis(int16_t centre, uint32_t product, int16_t z, bool towardspos
 
 const std::array<int16_t, 257>& sinetable() { return self.sines; }
 const std::array<uint8_t, 257>& atantable() { return self.atans; }
-
-fixed14 sine(angle a) { return self.wave[a & 1023]; }
-
-fixed14 cosine(angle a) { return sine(static_cast<angle>(a + 256)); }
 
 int16_t fixmul(int16_t a, int16_t b) {
   return static_cast<int16_t>((static_cast<int32_t>(a) * b + 8192) >> 14);
@@ -94,13 +92,6 @@ uint16_t length2d(int16_t a, int16_t b) {
 
 uint16_t length3d(const vector3& v) {
   return length2d(static_cast<int16_t>(length2d(v.x, v.y)), v.z);
-}
-
-void rotatevector(const vector3& v, const matrix3& m, vector3& out) {
-  const fixed14* e = m.m;
-  out.x = wrap(scaled(e[0], v.x) + scaled(e[3], v.y) + scaled(e[6], v.z));
-  out.y = wrap(scaled(e[1], v.x) + scaled(e[4], v.y) + scaled(e[7], v.z));
-  out.z = wrap(scaled(e[2], v.x) + scaled(e[5], v.y) + scaled(e[8], v.z));
 }
 
 void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out) {
@@ -148,13 +139,6 @@ void rotationyxz(angle c, angle b, angle a, matrix3& m) {
     m.m[3 * r + 1] = wrap(scaled(yx[r][0], s1) + scaled(yx[r][1], c1));
     m.m[3 * r + 2] = yx[r][2];
   }
-}
-
-void rotatey(const vector3& v, angle a, vector3& out) {
-  const fixed14 c = cosine(a), s = sine(a);
-  out.x = wrap(scaled(c, v.x) + scaled(s, v.z));
-  out.y = v.y;
-  out.z = wrap(scaled(static_cast<fixed14>(-s), v.x) + scaled(c, v.z));
 }
 
 void rotationx(matrix3& m, angle a) {

@@ -39,8 +39,13 @@ const std::array<int16_t, 257>& sinetable();
 // Entry i = round(atan(i / 256) * 1024 / (2 pi)), i = 0..256.
 const std::array<uint8_t, 257>& atantable();
 
-fixed14 sine(angle a);
-fixed14 cosine(angle a);
+namespace detail {
+// Sines of the whole turn, unfolded from the quarter-wave table as the
+// program starts; inline lookups, as the race takes dozens a tick.
+extern std::array<int16_t, 1024> wave;
+}  // namespace detail
+inline fixed14 sine(angle a) { return detail::wave[static_cast<size_t>(a & 1023)]; }
+inline fixed14 cosine(angle a) { return sine(static_cast<angle>(a + 256)); }
 int16_t fixmul(int16_t a, int16_t b);  // rounded fixed14 product
 
 // Direction of (a, b) from the +b axis towards +a, -512 to +512.
@@ -48,8 +53,18 @@ angle polarangle(int16_t a, int16_t b);
 uint16_t length2d(int16_t a, int16_t b);
 uint16_t length3d(const vector3& v);
 
-// out = v * m; out must not be v.
-void rotatevector(const vector3& v, const matrix3& m, vector3& out);
+// The matrix products' term: a fixed14 factor times a value, shifted back
+// arithmetically (truncating, unlike fixmul).
+constexpr int16_t scaled(fixed14 a, int16_t b) { return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14); }
+
+// out = v * m; out must not be v. Inline: the race turns dozens of vectors a
+// tick. Each sum wraps to 16 bits.
+inline void rotatevector(const vector3& v, const matrix3& m, vector3& out) {
+  const fixed14* e = m.m;
+  out.x = static_cast<int16_t>(scaled(e[0], v.x) + scaled(e[3], v.y) + scaled(e[6], v.z));
+  out.y = static_cast<int16_t>(scaled(e[1], v.x) + scaled(e[4], v.y) + scaled(e[7], v.z));
+  out.z = static_cast<int16_t>(scaled(e[2], v.x) + scaled(e[5], v.y) + scaled(e[8], v.z));
+}
 // out = a * b; out must be neither a nor b.
 void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out);
 void transposematrix(const matrix3& m, matrix3& out);  // out may be m
@@ -60,7 +75,12 @@ void rotationz(matrix3& m, angle a);
 // Y(c), m = Y(c) X(b) Z(a), and out = v * Y(a) (out must not be v).
 void rotationzxy(angle a, angle b, angle c, matrix3& m);
 void rotationyxz(angle c, angle b, angle a, matrix3& m);
-void rotatey(const vector3& v, angle a, vector3& out);
+inline void rotatey(const vector3& v, angle a, vector3& out) {
+  const fixed14 c = cosine(a), s = sine(a);
+  out.x = static_cast<int16_t>(scaled(c, v.x) + scaled(s, v.z));
+  out.y = v.y;
+  out.z = static_cast<int16_t>(scaled(static_cast<fixed14>(-s), v.x) + scaled(c, v.z));
+}
 
 // The view: screen origin, half sizes, centre, scale factors and view angles.
 struct projection {

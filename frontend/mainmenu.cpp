@@ -110,7 +110,8 @@ int16_t mainmenu() {
       shown = selection;
     }
     keycode key = engine::menuinput::pollinput(tk::blinkrect(selection, areas, blink));
-    if (tk::idleticks() > idlelimit) {
+    // The track menu left alone sets the flag too and comes back here.
+    if (tk::idleticks() > idlelimit || race::viewsettings::current().demo) {
       tk::resetblink();
       race::viewsettings::current().demo = 1;
       selection = drive;

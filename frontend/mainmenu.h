@@ -19,7 +19,8 @@ extern const std::array<engine::menuinput::area, areacount> areas;
 // Where Left and Right lead from each area.
 extern const std::array<int16_t, areacount> leftof, rightof;
 
-// Left alone for 6000 ticks the menu sets the demo flag and drives.
+// Left alone for 6000 ticks the menu sets the demo flag and drives; with
+// the flag already set (the track menu was left alone) it drives at once.
 int16_t mainmenu();
 // True when a replay was loaded, which the caller then plays.
 bool optionsmenu();

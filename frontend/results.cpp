@@ -224,7 +224,8 @@ int8_t highscorestate(const screenrun& run) {
 }
 
 // A new best time: with an opponent the picture plays until the player goes
-// on; then the name is asked for in the table.
+// on; then the name is asked for in the table, drawn afresh on an empty
+// panel (the rows move, and text is drawn without its background).
 void enterhighscore(screenrun& run) {
   if (run.race.opponent) {
     tk::drawtobuffer();
@@ -235,11 +236,11 @@ void enterhighscore(screenrun& run) {
       animate(run, elapsed);
       key = engine::menuinput::pollinput(elapsed);
     }
-    tk::drawtobuffer();
-    panel(0, panelheight);
   } else {
     engine::menuinput::waitrelease();
   }
+  tk::drawtobuffer();
+  panel(0, panelheight);
   highscores::addhighscore(run.race.stats.playerfinish,
                            engine::texts::locatetext(engine::texts::mainresource(), "inh"),
                            run.outcome == rr::opponentwon ? 1 : 0);

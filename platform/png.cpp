@@ -1,4 +1,4 @@
-// Screen dumps as PNG files.
+// Screen dumps, and pictures made of them, as PNG files.
 #include <png.h>
 
 #include <cstdio>
@@ -8,8 +8,7 @@
 
 namespace pc {
 
-bool savescreenshot(const std::filesystem::path& file) {
-  screenimage image = screen();
+bool savepng(const std::filesystem::path& file, const screenimage& image) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
   if (!out) return false;
   std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);  // before setjmp: nothing to unwind
@@ -37,5 +36,7 @@ bool savescreenshot(const std::filesystem::path& file) {
   png_destroy_write_struct(&png, &info);
   return std::fflush(out.get()) == 0;
 }
+
+bool savescreenshot(const std::filesystem::path& file) { return savepng(file, screen()); }
 
 }  // namespace pc

@@ -30,6 +30,8 @@ screenimage screen();
 
 // Writes the screen as a PNG file; false (with errno) when the file cannot be written.
 bool savescreenshot(const std::filesystem::path& file);
+// Writes any picture of 0xRRGGBB pixels as a PNG file, the same way.
+bool savepng(const std::filesystem::path& file, const screenimage& image);
 
 // The machine's own 8x8 font: rows top to bottom, bit 7 the left pixel.
 std::array<uint8_t, 8> glyph(uint8_t character);

@@ -131,15 +131,16 @@ void roofcheck(carstate& car, const cardata& data, uint8_t computer, const int32
     engine::fixmath::vector3 roof{wrap16((position[0] + turned.x) >> 6), wrap16((position[1] + turned.y) >> 6),
                                   wrap16((position[2] + turned.z) >> 6)};
     engine::fixmath::vector3 before = car.roofpoints[i];
-    const ground::groundresult now = ground::groundquery(roof, before);
-    int16_t hnow = ground::heightabovesurface(now.planeindex, roof.x, roof.y, roof.z);
-    if (now.planeindex < 4) {
+    // Only the plane of each query is kept: the next query overwrites it.
+    const int16_t planenow = ground::groundquery(roof, before).planeindex;
+    int16_t hnow = ground::heightabovesurface(planenow, roof.x, roof.y, roof.z);
+    if (planenow < 4) {
       if (hnow < 1) carevent(crashstop, computer);
     } else {
-      const ground::groundresult then = ground::groundquery(before, before);
-      int16_t hthen = ground::heightabovesurface(then.planeindex, before.x, before.y, before.z);
+      const int16_t planethen = ground::groundquery(before, before).planeindex;
+      int16_t hthen = ground::heightabovesurface(planethen, before.x, before.y, before.z);
       bool through = (hnow < 0 && hthen > 0) || (hnow > 0 && hthen < 0);
-      if (then.planeindex == now.planeindex && racetimer::flags().racestate != racetimer::waiting && through)
+      if (planethen == planenow && racetimer::flags().racestate != racetimer::waiting && through)
         carevent(crashstop, computer);
     }
     car.roofpoints[i] = roof;

@@ -128,7 +128,7 @@ void finish(const vector3& point, const geometry::classresult& test, uint16_t or
   groundresult& g = self.result;
   g.surface = test.surface;
   g.planeindex = planeindexof(test.plane, orientation);
-  g.plane = planeat(g.planeindex);
+  readplane(g.planeindex, g.plane);
   g.upperlevel = test.upper;
   g.tube = test.tube;
   g.walltop = test.top;
@@ -157,11 +157,17 @@ bool inwater(const vector3& point, uint8_t terrain) {
 }  // namespace
 
 planrecord planeat(int16_t index) {
-  planrecord p{};
+  planrecord p;
+  readplane(index, p);
+  return p;
+}
+
+void readplane(int16_t index, planrecord& p) {
   if (index >= 0 && index < planrecords && !self.plans.isnull()) {
     pc::read(pc::huge(self.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
+  } else {
+    p = {};
   }
-  return p;
 }
 
 void turnpoint(uint16_t orientation, int16_t& x, int16_t& z) {
@@ -242,7 +248,9 @@ const groundresult& lastquery() { return self.result; }
 
 int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
   const groundresult& g = self.result;
-  planrecord p = planeindex == g.planeindex ? g.plane : planeat(planeindex);
+  planrecord other;
+  if (planeindex != g.planeindex) readplane(planeindex, other);
+  const planrecord& p = planeindex == g.planeindex ? g.plane : other;
   int16_t dy = s16(y - (p.originy + g.baseheight));
   if (planeindex < 4) return dy;
   // Products and sum wrap in 32 bits.

@@ -46,6 +46,7 @@ pc::farptr trackblock();
 void setsurfaces(pc::farptr plans, pc::farptr walls);
 // A plane record by index; an index outside the item reads as zeros.
 planrecord planeat(int16_t index);
+void readplane(int16_t index, planrecord& out);  // the same, in place
 // Finds both items in the loaded "game" resource (a missing item is fatal).
 void loadsurfaces(pc::farptr gameresource);
 

@@ -15,20 +15,17 @@
 #include "engine/performance.h"
 #include "engine/random.h"
 #include "engine/texts.h"
-#include "engine/timer.h"
 #include "engine/toolkit.h"
 #include "frontend/gamesetup.h"
 #include "platform/cpu.h"
 #include "platform/modulestate.h"
-#include "platform/video.h"
 #include "race/camera.h"
 #include "race/collisions.h"
-#include "race/dashboard.h"
 #include "race/enginesounds.h"
 #include "race/player.h"
 #include "race/raceresources.h"
+#include "race/raceframe.h"
 #include "race/racetimer.h"
-#include "race/raceview.h"
 #include "race/replayfile.h"
 #include "race/replaypanel.h"
 #include "race/simulation.h"
@@ -41,10 +38,8 @@ namespace {
 namespace gs = frontend::gamesetup;
 namespace rt = racetimer;
 namespace fm = engine::fixmath;
-using dirtyrects::screenrect;
 
-constexpr int16_t screenwidth = 320, screenheight = 200, panelrow = 151;
-constexpr int16_t horizontalfield = 35;
+constexpr int16_t screenwidth = 320, screenheight = 200;
 constexpr uint16_t replayrollin = 500;   // the start marker shown finished
 constexpr int16_t waitingback = 240 * 64;
 constexpr int32_t waitingup = 22 * 64;
@@ -52,20 +47,8 @@ constexpr int16_t waitboxy = 100, opponentboxy = 80;
 constexpr uint16_t notdrawn = 0xFFFF;
 constexpr keycode escape = 27;
 
-// What the screen was laid out for last.
-struct layoutkey {
-  uint8_t racestate, dashboard, panel, paused, follow;
-  friend bool operator==(const layoutkey&, const layoutkey&) = default;
-};
-
 struct raceloopstate {
   switches on;
-  screenrect view{0, screenwidth, 0, screenheight};
-  int16_t dashboardbottom = screenheight;
-  bool panelshown = false, dashboarddrawn = false, layoutknown = false;
-  layoutkey layout{};
-  screenrect field{0, 0, -1, -1};  // top, bottom and dashboard bottom of the last field of view
-  uint8_t pagetoggle = 0;
   uint16_t lastdrawn = notdrawn;  // while driving
   uint16_t lastframe = notdrawn;  // in every state
 };
@@ -193,100 +176,6 @@ void asklogfull() {
   f.logfullpending = 0;
 }
 
-void setfield(int16_t top, int16_t bottom) {
-  const screenrect field{0, self.dashboardbottom, top, bottom};
-  if (field == self.field) return;
-  self.field = field;
-  view().fullredraw = drv().startup.fullredrawpages;
-  fm::setfieldofview(horizontalfield, static_cast<int16_t>(bottom / 6), screenwidth, bottom);
-  self.view.top = top;
-  self.view.bottom = bottom;
-  view().dashboardtop = top;
-}
-
-// Step 7: the view, dashboard and panel for the race state and switches.
-void layout() {
-  const rt::raceflags& f = flags();
-  const layoutkey now{f.racestate, self.on.dashboard, self.on.panel, f.replaypaused, view().followopponent};
-  if (self.layoutknown && now == self.layout) return;
-  self.layout = now;
-  self.layoutknown = true;
-  self.panelshown = f.racestate == rt::replaying && !demo() && (self.on.panel || f.replaypaused);
-  const int16_t bottom = self.panelshown ? panelrow : screenheight;
-  self.dashboarddrawn = false;
-  if (demo()) {
-    self.dashboardbottom = screenheight;
-    setfield(0, screenheight);
-  } else if (!self.on.dashboard || view().followopponent) {
-    self.dashboardbottom = bottom;
-    setfield(0, bottom);
-  } else {
-    self.dashboardbottom = bottom;
-    self.dashboarddrawn = true;
-    const dashboard::layout& d = dashboard::currentlayout();
-    setfield(d.viewtop, d.viewbottom);
-  }
-}
-
-void clipdashboard() { drv().setclip(0, screenwidth, self.view.bottom, self.dashboardbottom); }
-void clipscreen() { drv().setclip(0, screenwidth, 0, screenheight); }
-
-// The part of the dashboard that reaches into the view.
-void drawoverlay() {
-  const dashboard::layout& d = dashboard::currentlayout();
-  if (d.overlay.isnull()) return;
-  if (viewsettings::partialupdate()) {
-    screenrect& first = dirtyrects::thisframe()[dirtyrects::overlayslot];
-    dirtyrects::unionrect(first, {0, screenwidth, d.overlaytop, self.view.bottom}, first);
-  }
-  drv().andpackedpos(d.overlaymask);
-  drv().orpackedpos(d.overlay);
-}
-
-// Steps 6 to 14: one frame on the hidden or off-screen page, then shown.
-void drawframe() {
-  const bool twopages = drv().startup.twopages;
-  if (twopages) {
-    drv().drawhidden();
-    view().pageindex = self.pagetoggle;
-  } else {
-    drv().setwindow(dirtyrects::offscreenpage());
-  }
-  layout();
-  const int page = view().pageindex;
-  const uint16_t tick = sim().stats.tick;
-  if (view().fullredraw) {
-    replaypanel::forgetpage(page);
-    if (self.dashboarddrawn) {
-      clipdashboard();
-      dashboard::dashboard(dashboard::fulldraw);
-    }
-    if (self.panelshown) {
-      clipscreen();
-      replaypanel::replaypanel(replaypanel::drawing, tick, tick);
-    }
-  } else if (!self.panelshown) {
-    replaypanel::forgetpage(page);
-  }
-  raceview::drawraceview(page, self.view);
-  if (self.dashboarddrawn) drawoverlay();
-  dirtyrects::showview(self.view);
-  if (self.dashboarddrawn) {
-    clipdashboard();
-    dashboard::dashboard(dashboard::update);
-    clipscreen();
-  }
-  if (view().fullredraw) --view().fullredraw;
-  if (twopages) {
-    engine::menuinput::hidecursor();
-    drv().flippage();
-    self.pagetoggle ^= 1;
-    view().pageindex = self.pagetoggle;
-    engine::menuinput::showcursor();
-  } else {
-    pc::present();
-  }
-}
 
 bool demointerrupted() {
   uint16_t buttons = 0;
@@ -359,7 +248,7 @@ void race() {
       dirtyrects::resetdirtyrects();
     }
     if (f.logfullpending) asklogfull();
-    drawframe();
+    raceframe::drawframe();
     // The same picture again: the host need not redraw it faster than the
     // timer ticks.
     if (sim().stats.tick == self.lastframe) pc::idle();
@@ -395,18 +284,9 @@ void letopponentfinish() {
   }
 }
 
-void showpage0() {
-  if (!drv().startup.twopages || drv().displayedpage() != 1) return;
-  engine::menuinput::hidecursor();
-  drv().drawhidden();
-  drv().copyrect(0, 0, screenwidth, screenheight, 0);
-  drv().flippage();
-  engine::menuinput::showcursor();
-}
-
 void finish(bool driving) {
   rt::raceflags& f = flags();
-  showpage0();
+  raceframe::showpage0();
   engine::toolkit::drawtoscreen();
   f.replaypaused = 1;
   enginesounds::updatecarsounds();
@@ -427,15 +307,10 @@ void pleasewait() {
 }  // namespace
 
 switches& current() { return self.on; }
-void forcelayout() { self.layoutknown = false; }
-bool panelshown() { return self.panelshown; }
-const screenrect& viewrect() { return self.view; }
 
 void runrace() {
   rt::raceflags& f = flags();
-  self.view = {0, screenwidth, 0, screenheight};
-  self.field = {0, 0, -1, -1};
-  forcelayout();
+  raceframe::startframes();
   view().cloudazimuth = static_cast<int16_t>(engine::random::randombyte() * 8);
   self.on.panel = 1;
   f.replaypaused = 0;
@@ -448,8 +323,6 @@ void runrace() {
       f.replayspeed = rt::normalspeed;
       f.raceover = rt::ended;
       rt::startracetimer();
-      self.pagetoggle = 0;
-      view().pageindex = 0;
       f.logfullpending = 0;
       self.on.dashboard = 0;
       self.lastdrawn = self.lastframe = notdrawn;

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "engine/keyboard.h"
-#include "race/dirtyrects.h"
 
 namespace race::raceloop {
 
@@ -43,11 +42,5 @@ struct switches {
   uint8_t panel = 1;
 };
 switches& current();
-
-// The next frame lays the screen out anew and draws it in full.
-void forcelayout();
-// What the last layout decided.
-bool panelshown();
-const dirtyrects::screenrect& viewrect();
 
 }  // namespace race::raceloop

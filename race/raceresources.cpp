@@ -20,7 +20,7 @@
 #include "race/horizon.h"
 #include "race/messages.h"
 #include "race/opponent.h"
-#include "race/raceloop.h"
+#include "race/raceframe.h"
 #include "race/raceshapes.h"
 #include "race/racetimer.h"
 #include "race/raceview.h"
@@ -140,7 +140,7 @@ int16_t loadrace() {
   if (raceshapes::loadtrackshapes() != 0) return 1;
   if (!makeoffscreenpage()) return 1;
   viewsettings::current().followopponent = 0;
-  raceloop::forcelayout();
+  raceframe::forcelayout();
   return 0;
 }
 

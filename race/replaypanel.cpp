@@ -19,6 +19,7 @@
 #include "race/camera.h"
 #include "race/dirtyrects.h"
 #include "race/enginesounds.h"
+#include "race/raceframe.h"
 #include "race/raceloop.h"
 #include "race/racemenu.h"
 #include "race/raceresources.h"
@@ -351,7 +352,7 @@ int16_t inputpass() {
     key = pointerkey(hit, key);
     if (key != 0 && key != escape && raceloop::racekey(key)) return 1;
     if (!flags().replaypaused && key == 0 && !changed) return 0;
-    if (!raceloop::panelshown()) raceloop::forcelayout();
+    if (!raceframe::panelshown()) raceframe::forcelayout();
     if (flags().replaypaused && (self.lit == playbutton || self.lit == fastbutton)) self.lit = pausebutton;
     drawnow();
     if (key != 0 && handlekey(key) == outcome::back) return 0;

@@ -52,8 +52,21 @@ struct wheelstate {
   int16_t h = 0;
 };
 
+// The flat ground every wheel stands on while the intro runs.
+ground::groundresult introground() {
+  ground::groundresult g{};
+  g.surface = 1;
+  g.wall = nowall;
+  g.plane.orientation = {{fm::one, 0, 0, 0, fm::one, 0, 0, 0, fm::one}};
+  return g;
+}
+const ground::groundresult flatground = introground();
+
 // What the step of one car keeps between its stages.
 struct motionstep {
+  motionstep(carstate& car, const cardata& data, uint8_t computer, bool intro, int falls)
+      : car(car), data(data), computer(computer), intro(intro), falls(falls) {}
+
   carstate& car;
   const cardata& data;
   uint8_t computer;
@@ -63,8 +76,11 @@ struct motionstep {
   int32_t d = 0;
   int16_t lift = 0;
   fm::vector3 roofpush{};
-  wheelstate w[4];
-  ground::groundresult g{};  // the last query of the current wheel
+  wheelstate w[4];  // each wheel's points are set as the step begins
+  // The ground under the current wheel: the last query's result as the
+  // ground module keeps it, or `changed`, a copy taken off an upper deck.
+  const ground::groundresult* g = &flatground;
+  ground::groundresult changed;
 };
 
 fm::vector3 world(const int32_t p[3]) {
@@ -83,7 +99,7 @@ int16_t dropsmall(int16_t a) { return std::abs(a) < 2 ? 0 : a; }
 int16_t measure(const motionstep& m, const wheelstate& w) {
   fm::vector3 p = world(w.point);
   if (m.intro) return p.y;
-  return ground::heightabovesurface(m.g.planeindex, p.x, p.y, p.z);
+  return ground::heightabovesurface(m.g->planeindex, p.x, p.y, p.z);
 }
 
 // Stage 1: distance, lift and the wheels placed from the car's attitude.
@@ -106,7 +122,7 @@ void placewheels(motionstep& m) {
     if (spinning) offset = turned(offset, spin);
     offset = turned(offset, m.r);
     w.before[0] = car.x + offset.x, w.before[1] = car.y + offset.y, w.before[2] = car.z + offset.z;
-    std::copy(w.before, w.before + 3, w.point);
+    w.point[0] = w.before[0], w.point[1] = w.before[1], w.point[2] = w.before[2];
     w.extra = car.slideangle;
     if (i < 2 && car.contact) w.extra = wrap16(w.extra - (car.steeroffset >> 2));
     if (m.d != 0) add(w.point, transformtosurface({0, 0, static_cast<int16_t>(m.d)}, nullptr, w.extra, car, m.r));
@@ -115,15 +131,8 @@ void placewheels(motionstep& m) {
 
 void query(motionstep& m, int i) {
   wheelstate& w = m.w[i];
-  if (m.intro) {
-    m.g = {};
-    m.g.surface = 1;
-    m.g.wall = nowall;
-    m.g.plane.orientation = {{fm::one, 0, 0, 0, fm::one, 0, 0, 0, fm::one}};
-  } else {
-    m.g = ground::groundquery(world(w.point), m.car.wheelpoints[i]);
-  }
-  m.car.wheelsurface[i] = m.g.surface;
+  m.g = m.intro ? &flatground : &ground::groundquery(world(w.point), m.car.wheelpoints[i]);
+  m.car.wheelsurface[i] = m.g->surface;
   w.h = measure(m, w);
 }
 
@@ -142,7 +151,7 @@ void pushback(motionstep& m, int32_t keep, const fm::vector3& push) {
 // plane: true when the contact pass must start again.
 bool hitwall(motionstep& m, int i) {
   carstate& car = m.car;
-  const ground::groundresult& g = m.g;
+  const ground::groundresult& g = *m.g;
   wheelstate& w = m.w[i];
   if (g.wall == nowall || !(g.wallbottom < w.h && w.h < g.walltop)) return false;
   auto local = [&](const int32_t p[3]) {
@@ -193,23 +202,25 @@ void landed(motionstep& m, int i) {
 
 // A point in the frame of the plane the last query found.
 fm::vector3 planelocal(const motionstep& m, const int32_t p[3]) {
-  const ground::planrecord& plane = m.g.plane;
+  const ground::planrecord& plane = m.g->plane;
   fm::matrix3 inverse;
   fm::transposematrix(plane.orientation, inverse);
   fm::vector3 v = world(p);
-  return turned({wrap16(v.x - plane.originx - m.g.referencex), wrap16(v.y - plane.originy - m.g.baseheight),
-                 wrap16(v.z - plane.originz - m.g.referencez)},
+  return turned({wrap16(v.x - plane.originx - m.g->referencex), wrap16(v.y - plane.originy - m.g->baseheight),
+                 wrap16(v.z - plane.originz - m.g->referencez)},
                 inverse);
 }
 
 // Far enough under an upper deck (24 or more) the wheel belongs to the ground
 // below it: the flat plane 0 carries it from now on.
 bool belowdeck(motionstep& m, wheelstate& w) {
-  if (m.g.upperlevel != 0) return false;
+  if (m.g->upperlevel != 0) return false;
   if (!(planelocal(m, w.before).y < -12 && planelocal(m, w.point).y <= -24)) return false;
-  m.g.upperlevel = 1;
-  m.g.planeindex = 0;
-  m.g.plane = ground::planeat(0);
+  m.changed = *m.g;
+  m.changed.upperlevel = 1;
+  m.changed.planeindex = 0;
+  ground::readplane(0, m.changed.plane);
+  m.g = &m.changed;
   w.h = measure(m, w);
   return true;
 }
@@ -219,9 +230,9 @@ bool belowdeck(motionstep& m, wheelstate& w) {
 void ontoplane(motionstep& m, int i) {
   carstate& car = m.car;
   wheelstate& w = m.w[i];
-  const ground::planrecord& plane = m.g.plane;
+  const ground::planrecord& plane = m.g->plane;
   fm::vector3 b = planelocal(m, w.before), n = planelocal(m, w.point);
-  bool underdeck = m.g.upperlevel == 0 && b.y < -12 && n.y < -12 && n.y > -24;
+  bool underdeck = m.g->upperlevel == 0 && b.y < -12 && n.y < -12 && n.y > -24;
   if (underdeck) collisions::carevent(collisions::crashstop, m.computer);
   if (n.y == 0) {
     fm::vector3 back = transformtosurface({0, 0, 64}, &plane, w.extra, car, m.r);
@@ -237,7 +248,7 @@ void ontoplane(motionstep& m, int i) {
     }
     add(w.point, transformtosurface({0, 0, static_cast<int16_t>(past)}, &plane, w.extra, car, m.r));
   } else {
-    std::copy(w.before, w.before + 3, w.point);
+    w.point[0] = w.before[0], w.point[1] = w.before[1], w.point[2] = w.before[2];
     add(w.point, transformtosurface({0, 0, static_cast<int16_t>(m.d)}, &plane, w.extra, car, m.r));
   }
   w.h = measure(m, w);
@@ -323,7 +334,7 @@ int16_t updatecarmotion(carstate* carp, const cardata* data, carstate* other, co
                         uint8_t computer) {
   carstate& car = *carp;
   const simstate& sim = simulation::state();
-  motionstep m{car, *data, computer, sim.clock == introclock, simulation::tickrate() == 10 ? 2 : 1, {}, 0, 0, {}, {}, {}};
+  motionstep m(car, *data, computer, sim.clock == introclock, simulation::tickrate() == 10 ? 2 : 1);
   car.previousx = car.x, car.previousy = car.y, car.previousz = car.z;
   placewheels(m);
   contactpasses(m);

@@ -35,6 +35,10 @@ int drive(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("%s\n", racestage::usage());
+    return 0;
+  }
   if (std::string problem = racestage::readoptions(argc, argv, chosen); !problem.empty()) {
     std::fprintf(stderr, "vortag-drive: %s\n%s\n", problem.c_str(), racestage::usage());
     return 2;

@@ -63,16 +63,11 @@ void setsetup(const options& o) {
   p.partialupdatesetting = p.partialupdate = o.partial;
 }
 
-// What main does after the start-up, up to the first screen.
-void preparegame() {
-  engine::random::installdividetrap();
-  frontend::startup::buildgridtables();
-  engine::texts::setmainresource(engine::texts::openresource("main"));
-  engine::toolkit::usedefaultfont();
-  race::pipeline::initrender();
-  const driver::colourtables& c = driver::current->colours;
-  race::pipeline::setmaterials(c.materialcolour, c.materialsecond, c.materialkind, c.materialpattern);
-  race::tables::reservetrakdata();
+// The game's own start-up (the machine, the tables, the main resource, the
+// 3D pipeline, trakdata), then the race flags and the pointer as the menus
+// leave them.
+void preparegame(int argc, char** argv) {
+  frontend::startup::startgame(argc, argv);
   rt::resetraceflags();
   engine::menuinput::pollinput(1);
   engine::menuinput::pollinput(1);
@@ -149,8 +144,7 @@ std::string readoptions(int argc, char** argv, options& o) {
 }
 
 std::string start(int argc, char** argv, const options& o) {
-  frontend::startup::gamestartup(argc, argv);
-  preparegame();
+  preparegame(argc, argv);
   setsetup(o);
   if (std::string problem = loadrace(o); !problem.empty()) return problem;
   reservesnapshots();
@@ -172,7 +166,9 @@ uint8_t drive() {
 std::string outcome() {
   const race::simstate& s = race::simulation::state();
   const uint32_t ticks = uint32_t{s.stats.tick} + rt::flags().droppedticks;
-  std::string line = std::string("the player ") + eventname(s.player.eventstate) + " at " +
+  // An abandon ends the race without an event of the car's own.
+  const uint8_t player = s.player.eventstate ? s.player.eventstate : s.endreason;
+  std::string line = std::string("the player ") + eventname(player) + " at " +
                      engine::formats::formattime(ticks, true) + " (" + std::to_string(ticks) + " ticks, " +
                      std::to_string(rt::recordedlength()) + " recorded)";
   if (frontend::gamesetup::currentsetup().opponent) line += std::string(", the opponent ") + eventname(s.opponent.eventstate);

@@ -4,14 +4,10 @@
 // a second; and merging the 45 rectangles of a full dirty list.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "bench/race/framebench.h"
 #include "platform/machine.h"
 #include "race/dirtyrects.h"
 #include "tests/support/racedrawing.h"
@@ -19,68 +15,20 @@
 
 namespace {
 
-std::filesystem::path gamefolder() {
-  const char* env = std::getenv("VORTAG_GAMEDIR");
-  return env ? env : VORTAG_GAMEDIR;
-}
-
-// The sample track with the most cells in use.
-std::string largesttrack(const std::filesystem::path& folder) {
-  std::string best;
-  long most = -1;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::filesystem::path p = entry.path();
-    if (p.extension() != ".trk" || p.stem().string().size() > 8) continue;
-    std::ifstream in(p, std::ios::binary);
-    std::vector<char> tiles(900);
-    in.read(tiles.data(), 900);
-    const long used = 900 - std::count(tiles.begin(), tiles.end(), 0);
-    if (used > most || (used == most && p.stem().string() < best)) most = used, best = p.stem().string();
-  }
-  return best;
-}
-
-// Nanoseconds of one memset of a 64000-byte frame, on this machine now.
-double memsetframe() {
-  std::vector<uint8_t> frame(64000);
-  const int n = 4000;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) {
-    std::memset(frame.data(), i, frame.size());
-    benchmark::DoNotOptimize(frame.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-}
-
 void RaceViewFrame(benchmark::State& state) {
   pc::machineoptions options;
-  options.gamedir = gamefolder();
+  options.gamedir = framebench::gamefolder();
   options.mirrortext = false;
   pc::scopedmachine machine(options);
-  const std::string track = largesttrack(options.gamedir);
-  if (!racedrawing::preparetrack(track.c_str(), 1).empty()) {
+  const std::string track = framebench::largesttrack(options.gamedir);
+  pc::farptr page;
+  if (!framebench::prepareviewframe(track, page).empty()) {
     state.SkipWithError("no sample track");
     return;
   }
-  racedrawing::preparescreen();
-  racedrawing::loaddrawing();
-  racedrawing::fullscreenview();
-  race::viewsettings::current().cameraview = race::viewsettings::chase;
-  // The chase camera where it trails the car in the race: 450 behind, 270 up.
-  race::simstate& sim = race::simulation::state();
-  const int16_t heading = static_cast<int16_t>(-sim.player.yaw & 1023);
-  namespace fm = engine::fixmath;
-  sim.viewpoints[0] = {static_cast<int16_t>((sim.player.x >> 6) - fm::fixmul(fm::sine(heading), 450)),
-                       static_cast<int16_t>((sim.player.y >> 6) + 270),
-                       static_cast<int16_t>((sim.player.z >> 6) - fm::fixmul(fm::cosine(heading), 450))};
-  const pc::farptr page = driver::current->windowdef(320, 200, 15);
-  const double memset = memsetframe();
+  const double memset = framebench::memsetframe();
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    driver::current->setwindow(page);
-    race::raceview::drawraceview(0, {0, 320, 0, 200});
-  }
+  for (auto _ : state) framebench::drawviewframe(page);
   const double frame =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
@@ -105,7 +53,7 @@ BENCHMARK(MemsetFrame);
 // A shape of small triangles spread over the view, added and drawn.
 void PipelinePrimitives(benchmark::State& state) {
   pc::machineoptions options;
-  options.gamedir = gamefolder();
+  options.gamedir = framebench::gamefolder();
   options.mirrortext = false;
   pc::scopedmachine machine(options);
   engine::memory::initmemory();

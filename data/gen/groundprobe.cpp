@@ -55,14 +55,23 @@ void groundprobe::place(uint8_t code, uint8_t terrain) {
   orientation = race::piecetable::piece(slope ? slope : code).orientation;
 }
 
-groundprobe::sample groundprobe::at(double t, double r, double hint) const {
-  int16_t x = static_cast<int16_t>(std::lround(t)), z = static_cast<int16_t>(std::lround(r));
-  race::ground::turnpoint(orientation, x, z);
-  const race::ground::vector3 point{static_cast<int16_t>(x + referencex), static_cast<int16_t>(std::lround(hint)),
-                                    static_cast<int16_t>(z + referencez)};
+groundprobe::sample groundprobe::at(double t, double r, double hint) const { return at(t, r, hint, t, r); }
+
+groundprobe::sample groundprobe::at(double t, double r, double hint, double et, double er) const {
+  auto world = [&](double a, double b) {
+    int16_t x = static_cast<int16_t>(std::lround(a)), z = static_cast<int16_t>(std::lround(b));
+    race::ground::turnpoint(orientation, x, z);
+    return race::ground::vector3{static_cast<int16_t>(x + referencex), static_cast<int16_t>(std::lround(hint)),
+                                 static_cast<int16_t>(z + referencez)};
+  };
+  const race::ground::vector3 point = world(t, r), there = world(et, er);
   const race::ground::groundresult& g = race::ground::groundquery(point, point);
-  const int16_t above = race::ground::heightabovesurface(g.planeindex, point.x, point.y, point.z);
-  return {g.surface, g.planeindex, static_cast<double>(point.y) - above, g.wall};
+  // Right after the query its own plane record is used for its index.
+  const int16_t above = race::ground::heightabovesurface(g.planeindex, there.x, there.y, there.z);
+  // The query measures along a tilted plane's normal; the surface lies
+  // straight below by that over the normal's upward part.
+  const double up = g.planeindex < 4 || g.plane.normaly <= 0 ? 1.0 : g.plane.normaly / 8192.0;
+  return {g.surface, g.planeindex, static_cast<double>(there.y) - above / up, g.wall};
 }
 
 }  // namespace datagen

@@ -30,6 +30,10 @@ class groundprobe {
   // The ground under (t, r) in the piece's frame, for a point at height
   // `hint` (which picks the deck of a piece with an upper level).
   sample at(double t, double r, double hint) const;
+  // The same plane carried on to (et, er): the surface height there of the
+  // plane found under (t, r), so that a corner on a piece's border takes its
+  // height from the plane of the inside next to it.
+  sample at(double t, double r, double hint, double et, double er) const;
   bool drivable(double t, double r, double hint) const { return at(t, r, hint).surface != 4; }
 
  private:

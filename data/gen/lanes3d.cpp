@@ -13,7 +13,9 @@ namespace {
 using model3d::vec;
 
 constexpr double pi = 3.14159265358979323846;
-constexpr double inset = 2;  // heights are taken this far inside an edge
+// Heights come from the plane found this far inside a band's edge and a
+// segment's end (a curve's last sliver may report the plane of its start).
+constexpr double inset = 2, endinset = 16;
 constexpr double scanstep = 4;
 
 double radians(double units) { return units * pi / 512; }
@@ -31,8 +33,9 @@ double surfaceat(state& s, int station, int towards, double t, double middle) {
   const vec here = p.at(station, tt), next = p.at(towards, tt);
   const vec d = next - here;
   const double l = model3d::length(d);
-  const vec in = l > 0 ? here + d * (std::min(inset, l / 2) / l) : here;
-  return s.height(in.x, in.z, s.hint, s.hintat(station));
+  const vec in = l > 0 ? here + d * (std::min(endinset, l / 2) / l) : here;
+  const vec exact = p.at(station, t);
+  return s.heightnear(in.x, in.z, exact.x, exact.z, s.hint, s.hintat(station));
 }
 
 vec placed(state& s, int station, int towards, double t, double middle, double lift) {
@@ -164,8 +167,11 @@ void strip(state& s, line& l, bool up) {
   }
   l.done();
   const path& p = s.current;
+  // A skirt hangs under the surface on its inner side; a rail stands on the
+  // edge of the deck, which lies towards the path's middle.
+  const double under = up ? t - (t < 0 ? -1 : 1) : t - side;
   for (int i = 0; i < p.steps; ++i) {
-    const vec a = placed(s, i, i + 1, t, t - side, 0), b = placed(s, i + 1, i, t, t - side, 0);
+    const vec a = placed(s, i, i + 1, t, under, 0), b = placed(s, i + 1, i, t, under, 0);
     std::vector<vec> c;
     if (up) c = {a, b, b + vec{0, other, 0}, a + vec{0, other, 0}};
     else c = {a, b, vec{b.x, other, b.z}, vec{a.x, other, a.z}};

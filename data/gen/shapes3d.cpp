@@ -57,6 +57,10 @@ double state::height(double t, double r, double fallback, double hintheight) {
   return probing ? ground().at(t, r, hintheight).height : fallback;
 }
 
+double state::heightnear(double t, double r, double et, double er, double fallback, double hintheight) {
+  return probing ? ground().at(t, r, hintheight, et, er).height : fallback;
+}
+
 double state::hintat(int station) const {
   if (!current.rising) return hint;
   return current.rise0 + (current.rise1 - current.rise0) * station / current.steps;

@@ -64,6 +64,8 @@ struct state {
   // The surface height under a point of the piece's frame (or `fallback`
   // when the shape follows no piece).
   double height(double t, double r, double fallback, double hintheight);
+  // The height at (et, er) of the plane under (t, r).
+  double heightnear(double t, double r, double et, double er, double fallback, double hintheight);
 };
 
 // Builders of the ground: path, band, skirt, rail. False for a word that is

@@ -99,7 +99,7 @@ inline void storecopy(uint8_t* to, const uint8_t* from, uint32_t n) {
 
 // n source bytes combined into n destination bytes, in host memory.
 template <mode m>
-void combinerun(uint8_t* to, const uint8_t* from, uint32_t n) {
+MCGA_INLINE void combinerun(uint8_t* to, const uint8_t* from, uint32_t n) {
   uint32_t i = 0;
   if constexpr (m == mode::copymode) {
     if (!overlapsbehind(to, from, n)) return storecopy(to, from, n);
@@ -114,7 +114,7 @@ void combinerun(uint8_t* to, const uint8_t* from, uint32_t n) {
 
 // n copies of b combined into n destination bytes.
 template <mode m>
-void combinefill(uint8_t* to, uint8_t b, uint32_t n) {
+MCGA_INLINE void combinefill(uint8_t* to, uint8_t b, uint32_t n) {
   if constexpr (m == mode::copymode) {
     raster::storefill(to, b, n);
   } else {
@@ -216,6 +216,41 @@ class packedrows {
         [&](uint8_t& d, uint32_t at) { combine<m>(d, source(from + at)); });
   }
 
+  // The runs of the stream from linear address `at` on that end inside the
+  // current row, while it is visible from end to end and the stream bytes
+  // they take lie in one run of memory: the bytes of the stream read, and n
+  // raised by the bytes decoded. Stops at the first other code, unread.
+  // Runs meet memory as the byte-by-byte decoding does, one after another.
+  uint32_t insiderow(uint32_t at, uint32_t& n) {
+    // A run takes at most one stream byte more than it stores.
+    const uint8_t* const start = fullrow ? raster::linearrun(at, 2 * rowleft) : nullptr;
+    if (!start) return 0;
+    const uint8_t* s = start;
+    uint8_t* to = fullrow + col;
+    uint32_t left = rowleft;
+    for (;;) {
+      const auto code = static_cast<int8_t>(s[0]);
+      const uint32_t count = code < 0 ? static_cast<uint32_t>(-code) : static_cast<uint32_t>(code);
+      // The end code, a code of no bytes and the run that meets the row's
+      // end go the long way; every other run stores at least half the bytes
+      // it reads.
+      if (code == driver::packedend || count == 0 || count >= left) break;
+      if (code > 0) {
+        combinefill<m>(to, s[1], count);
+        s += 2;
+      } else {
+        combinerun<m>(to, s + 1, count);
+        s += 1 + count;
+      }
+      to += count;
+      left -= count;
+    }
+    const uint32_t stored = rowleft - left;
+    n += stored;
+    advance(stored);
+    return static_cast<uint32_t>(s - start);
+  }
+
  private:
   // Row r's destination, and its visible columns as one run of host memory
   // when they are one (not when the row wraps at the end of the segment).
@@ -287,6 +322,7 @@ void unpackrows(const placed& p, const visible& v) {
   packedrows<m> rows(p, v);
   uint32_t at = p.data, total = p.w * p.h, n = 0;
   while (n < total) {
+    at += rows.insiderow(at, n);
     int8_t code = static_cast<int8_t>(source(at++));
     if (code == driver::packedend) return;
     if (code > 0) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,10 +38,12 @@ class GameStage : public ::testing::Test {
     fs::remove_all(work);
     fs::create_directories(work / "shots");
   }
+  // KEEP=1 leaves the folder with the shots, to look at them.
   ~GameStage() override {
     finish();
     driver::current = nullptr;
-    fs::remove_all(work);
+    if (std::getenv("KEEP")) std::fprintf(stderr, "kept %s\n", work.c_str());
+    else fs::remove_all(work);
   }
 
   // A copy of the sample game folder, for tests that write into it.

@@ -55,6 +55,12 @@ TEST_F(Menus, LeftAloneTheMainMenuPlaysTheDemo) {
   start();
   EXPECT_EQ(mm::mainmenu(), mm::drive);
   EXPECT_EQ(race::viewsettings::current().demo, 1);
+  // Come back from a track menu left alone, it drives the demo at once: a
+  // key waiting in the script is not read.
+  boot("wait 100\nkey Esc\n");
+  start();
+  race::viewsettings::current().demo = 1;
+  EXPECT_EQ(mm::mainmenu(), mm::drive);
 }
 
 TEST_F(Menus, OptionsSetTheSteeringAndThePerformance) {

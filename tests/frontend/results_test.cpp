@@ -83,8 +83,8 @@ TEST_F(Results, ANewBestTimeIsTypedInAndSaved) {
   EXPECT_STREQ(r.name, "ace");
   EXPECT_EQ(r.time, 1200);
   EXPECT_EQ(r.outcome, 0);
-  EXPECT_EQ(shotsum("entry-prompt"), 3191932829u);
-  EXPECT_EQ(shotsum("entry-table"), 2684413489u);
+  EXPECT_EQ(shotsum("entry-prompt"), 1569658079u);
+  EXPECT_EQ(shotsum("entry-table"), 1554500227u);
 }
 
 TEST_F(Results, TheRivalsRemarksAndTheTableTakeTurns) {

@@ -46,8 +46,8 @@ TEST_F(TrackMenu, ShowsTheTrackWithItsBestTimeAndLeavesWithEsc) {
   std::ofstream(work / "game" / "DEFAULT.hig", std::ios::binary)
       .write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
   menu("wait 100\nshot trackmenu\nkey Right\nwait 40\nshot trackmenu-edit\nkey Esc\n");
-  EXPECT_EQ(shotsum("trackmenu"), 2979939315u);
-  EXPECT_EQ(shotsum("trackmenu-edit"), 4054410287u);
+  EXPECT_EQ(shotsum("trackmenu"), 3088504581u);
+  EXPECT_EQ(shotsum("trackmenu-edit"), 2035272921u);
 }
 
 TEST_F(TrackMenu, AnotherTrackIsReadFromTheFolder) {
@@ -56,7 +56,7 @@ TEST_F(TrackMenu, AnotherTrackIsReadFromTheFolder) {
   const auto highland = file("HIGHLAND.trk");
   const auto t = track();
   EXPECT_EQ(std::memcmp(highland.data(), &t, sizeof t), 0);
-  EXPECT_EQ(shotsum("trackmenu-highland"), 3880847017u);
+  EXPECT_EQ(shotsum("trackmenu-highland"), 2175176286u);
 }
 
 TEST_F(TrackMenu, TheEditorOpensFromTheMenuAndAtOnceForARefusedTrack) {

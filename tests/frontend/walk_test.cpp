@@ -3,7 +3,13 @@
 // game must end through the quit question with exit code 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "frontend/gamesetup.h"
+#include "frontend/highscores.h"
 #include "tests/frontend/gamestage.h"
+#include "tests/support/keyscript.h"
 
 namespace frontendtest {
 namespace {
@@ -26,11 +32,11 @@ wait 800
 shot intro-standing
 wait 900
 shot intro-climbing
-wait 900
+wait 550
 shot credits-names
-wait 400
+wait 250
 shot credits-emblem
-wait 700
+wait 1200
 shot mainmenu
 key Right
 wait 50
@@ -60,11 +66,96 @@ key y
   EXPECT_EQ(play(), 0);
   const screenshot shots[] = {
       {"title-production", 3495892701u}, {"title-picture", 1101371085u}, {"intro-riding", 2247215090u}, {"intro-standing", 412868078u},
-      {"intro-climbing", 1178543424u},   {"credits-names", 301932901u}, {"credits-emblem", 952849685u}, {"mainmenu", 4057354375u},
+      {"intro-climbing", 1178543424u},   {"credits-names", 3365603184u}, {"credits-emblem", 301932901u}, {"mainmenu", 4057354375u},
       {"mainmenu-track", 3473383053u},   {"mainmenu-options", 2254669216u}, {"options", 1686730121u},   {"options-music", 2009732728u},
       {"mainmenu-again", 4057354375u},   {"quit", 2075471979u},
   };
   for (const screenshot& s : shots) EXPECT_EQ(shotsum(s.name), s.sum) << s.name;
+}
+
+// From the menu a lap of DEFAULT (the demo's inputs as held keys) to the
+// finish, the results with a new best time typed in and saved; the replay
+// of the race and back to the results, driving again and leaving that race
+// through the race menu; the main menu again, and out through the title.
+TEST_F(Walk, ARaceFromTheMenuToANewBestTime) {
+  const fs::path folder = ownfolder();
+  const std::vector<uint8_t> lap = testsupport::demolog();
+  testsupport::keyscript k;
+  k.at(300, "key Space").at(900, "key Enter").at(2000, "shot race-waiting").hold(lap, 2400);
+  const int finish = 2400 + 5 * static_cast<int>(lap.size());
+  k.at(finish + 400, "shot results-entry");
+  const int typed = k.name(finish + 500, "walk");
+  k.at(typed, "key Enter").at(typed + 300, "shot results-table").at(typed + 400, "key Enter");
+  k.at(typed + 1400, "shot replay").at(typed + 1500, "key Esc").at(typed + 1800, "shot replay-racemenu");
+  k.keys(typed + 1900, {"Down", "Enter"});
+  k.at(typed + 2500, "shot results-again");
+  const int again = k.keys(typed + 2600, {"Right", "Enter"});
+  k.at(again + 1200, "shot drive-again").at(again + 1300, "key Esc").at(again + 1600, "key Esc");
+  const int menu = k.keys(again + 1900, {"Up", "Enter"});
+  k.at(menu + 600, "shot mainmenu-after-race").at(menu + 700, "key Esc").at(menu + 1000, "key Esc");
+  k.at(menu + 1300, "key y");
+  boot(k.text(), folder);
+  EXPECT_EQ(play(), 0);
+
+  frontend::highscores::record best{};
+  std::ifstream(folder / "default.hig", std::ios::binary).read(reinterpret_cast<char*>(&best), sizeof best);
+  EXPECT_STREQ(best.name, "walk");
+  EXPECT_EQ(best.time, 1827);  // 1:31.35 at 20 ticks a second
+  const screenshot shots[] = {
+      {"race-waiting", 3778710007u}, {"results-entry", 243242118u}, {"results-table", 4071940154u},
+      {"replay", 2371994329u}, {"replay-racemenu", 817992581u}, {"results-again", 1487109038u},
+      {"drive-again", 3778710007u},  // as the first time
+      {"mainmenu-after-race", 952849685u},
+  };
+  for (const screenshot& s : shots) EXPECT_EQ(shotsum(s.name), s.sum) << s.name;
+}
+
+// A track whose path is broken is not raced: drive opens the editor at
+// once, and leaving it and the track menu comes back to the main menu.
+TEST_F(Walk, DrivingABrokenTrackOpensTheEditorInstead) {
+  const fs::path folder = ownfolder();
+  std::vector<char> track(sizeof(frontend::gamesetup::trackblock));
+  std::fstream file(folder / "DEFAULT.trk", std::ios::binary | std::ios::in | std::ios::out);
+  file.read(track.data(), static_cast<std::streamsize>(track.size()));
+  const auto start = std::find_if(track.begin(), track.begin() + frontend::gamesetup::cells, [](char c) {
+    const auto code = static_cast<uint8_t>(c);
+    return code == 1 || (code >= 179 && code <= 181) || (code >= 134 && code <= 137) || (code >= 147 && code <= 150);
+  });
+  ASSERT_NE(start, track.begin() + frontend::gamesetup::cells);
+  *start = 0;
+  file.seekp(0).write(track.data(), static_cast<std::streamsize>(track.size()));
+  file.close();
+
+  testsupport::keyscript k;
+  k.at(300, "key Space").at(900, "key Enter").at(1500, "shot drive-refused");
+  int t = k.keys(1600, {"Enter", "Space", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+                        "Right", "Enter"});
+  k.at(t + 300, "shot refused-trackmenu").at(t + 400, "key Esc").at(t + 1000, "shot refused-mainmenu");
+  k.at(t + 1100, "key Esc").at(t + 1400, "key Esc").at(t + 1700, "key y");
+  boot(k.text(), folder);
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(shotsum("drive-refused"), 898292942u);  // the editor, saying why
+  EXPECT_EQ(shotsum("refused-trackmenu"), 3221182307u);
+  EXPECT_EQ(shotsum("refused-mainmenu"), 952849685u);
+}
+
+// Left alone, the main menu plays the demo; a key ends it, and the title
+// comes again.
+TEST_F(Walk, LeftAloneTheMenuPlaysTheDemoThenTheTitle) {
+  boot(R"(wait 300
+key Space
+wait 7600
+shot demo
+key Space
+wait 300
+shot title-after-demo
+key Esc
+wait 300
+key y
+)");
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(shotsum("demo"), 1593163853u);
+  EXPECT_EQ(shotsum("title-after-demo"), 3495892701u);  // as at the start
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/input.h"
 #include "race/collisions.h"
+#include "race/raceframe.h"
 #include "race/raceloop.h"
 #include "race/viewsettings.h"
 #include "tests/race/stagefixture.h"
@@ -72,7 +73,7 @@ class RaceKeys : public Stage {};
 // which keeps the mouse off the screen's edges from the middle on.
 TEST_F(RaceKeys, FollowTheOpponentAndSteerWithTheMouse) {
   keyscript k;
-  boot(k, racestage::options{.opponent = 1});
+  boot(k, against(1));
   rt::flags().racestate = rt::driving;
   EXPECT_EQ(race::raceloop::racekey('t'), 1);
   EXPECT_EQ(vs::current().followopponent, 1);
@@ -109,7 +110,7 @@ TEST_F(RaceKeys, TheDemoCyclesTheCamerasAndEndsOnAKey) {
   race::raceloop::runrace();
   EXPECT_EQ(vs::current().cameraview, vs::orbit);
   EXPECT_GT(frames.size(), first);
-  EXPECT_FALSE(race::raceloop::panelshown());
+  EXPECT_FALSE(race::raceframe::panelshown());
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // Races driven live from scripted keys: a lap of DEFAULT against the
 // opponent to the finish, the same with the drawing slowed down, the race
 // saved and replayed at both tick rates, the abandon by Esc and at the time
-// limit, and the waiting car's start.
+// limit, the waiting car's start, and the opponent driving on to its finish
+// after the player's crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "engine/formats.h"
 #include "platform/cpu.h"
 #include "race/collisions.h"
+#include "race/raceframe.h"
 #include "race/raceloop.h"
 #include "race/replaypanel.h"
 #include "race/replayrace.h"
@@ -22,18 +25,12 @@ namespace {
 namespace rt = race::racetimer;
 using race::simulation::state;
 
-racestage::options against(uint8_t opponent) {
-  racestage::options o;
-  o.opponent = opponent;
-  return o;
-}
-
 class LiveRace : public Stage {
  protected:
   // The demo's lap driven by keys; runrace returns at the finish.
-  void drivelap(int slowframes = 0) {
+  void drivelap(int slowframes = 0, const driver::entries& build = mcga::table) {
     frames.clear();
-    boot(keyscript().hold(demolog(), 50), against(2));
+    boot(keyscript().hold(demolog(), 50), against(2), build);
     recordframes(slowframes);
     race::raceloop::runrace();
     hook() = {};
@@ -86,6 +83,17 @@ TEST_F(LiveRace, SlowFramesRecordTheSameRace) {
   EXPECT_LT(racingframes().size() * 3, fastframes) << "the slow run drew fewer frames";
 }
 
+// The EGA build draws on the hidden page and flips: the same keys make the
+// same race, and page 0 is the displayed one afterwards.
+TEST_F(LiveRace, TheTwoPageBuildRecordsTheSameRaceAndEndsOnPageZero) {
+  drivelap();
+  const bytes onepage = save("mcga.rpl");
+  drivelap(0, ega::table);
+  EXPECT_EQ(driver::current->displayedpage(), 0);
+  EXPECT_GT(racingframes().size(), 1000u) << "a frame a tick, flipped";
+  EXPECT_EQ(save("ega.rpl"), onepage);
+}
+
 TEST_F(LiveRace, ASavedRaceReplaysTickForTick) {
   drivelap();
   save("lap.rpl");
@@ -111,7 +119,7 @@ TEST_F(LiveRace, EscShowsTheStoppedRaceWithPauseLitAndASecondEscTheMenu) {
   race::raceloop::runrace();
   ASSERT_FALSE(lit.empty()) << "the stopped race is shown as a replay";
   EXPECT_EQ(lit.front(), race::replaypanel::pausebutton);
-  EXPECT_TRUE(race::raceloop::panelshown());
+  EXPECT_TRUE(race::raceframe::panelshown());
   EXPECT_EQ(state().endreason, race::collisions::abandon);
   EXPECT_EQ(rt::flags().racemode, race::raceloop::replayfile) << "leaving ends as a replay: no results";
   const frame stopped = shownat(400);
@@ -207,6 +215,40 @@ TEST_F(LiveRace, TheTimeLimitAbandonsTheRaceAfterTheFullLogWasCut) {
   EXPECT_GT(dropped, 0);
   EXPECT_EQ(dropped % 300, 0);
   EXPECT_EQ(rt::recordedlength() + dropped, 15000);
+}
+
+// The player's car crashes for good halfway round while the opponent
+// drives on: after the loop the opponent finishes its race under the box
+// that counts the race time once a second, and its ticks are recorded.
+TEST_F(LiveRace, AfterTheCrashTheOpponentDrivesToItsFinishUnderTheClock) {
+  boot(keyscript().hold(demolog(), 50), against(2));
+  constexpr uint16_t crashtick = 600;
+  hook() = [] {
+    if (state().stats.tick >= crashtick && state().player.eventstate == 0)
+      race::collisions::carevent(race::collisions::crash, 0);
+  };
+  // The times written while the opponent drives on, with the tick of each.
+  static std::vector<std::pair<uint16_t, std::string>> times;
+  times.clear();
+  hooked.drawtextbox = [](const char* text, int16_t x, int16_t y) {
+    const std::string t = text;
+    const bool time = t.find(':') != std::string::npos && t.find('.') != std::string::npos;
+    if (time && rt::flags().replaypaused && state().player.eventstate) times.emplace_back(state().stats.tick, t);
+    mcga::table.drawtextbox(text, x, y);
+  };
+  race::raceloop::runrace();
+  EXPECT_EQ(state().player.eventstate, race::collisions::crash);
+  EXPECT_EQ(state().opponent.eventstate, race::collisions::finish);
+  const uint16_t recorded = rt::recordedlength();
+  EXPECT_EQ(state().stats.tick, recorded);
+  ASSERT_GE(times.size(), 3u);
+  EXPECT_GE(times.front().first, crashtick + 4 * 20) << "after the crash's end countdown";
+  EXPECT_GT(recorded, times.front().first + 40) << "the opponent's drive is part of the recording";
+  for (size_t i = 0; i < times.size(); ++i) {
+    EXPECT_EQ(times[i].first, times.front().first + 20 * i) << "once a second";
+    EXPECT_EQ(times[i].second, engine::formats::formattime(times[i].first, true));
+  }
+  EXPECT_GT(times.back().first + 20, recorded) << "until the opponent's finish";
 }
 
 }  // namespace

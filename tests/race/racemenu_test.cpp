@@ -100,7 +100,9 @@ TEST_F(Menu, DrivingOnFromTheEndOfAStoppedRaceStaysJudged) {
   EXPECT_EQ(after.racestate, rt::driving);
   EXPECT_GT(after.tick, before.tick + 20) << "driven on from where it stopped";
   for (size_t i = 0; i < frames.size(); ++i)
-    if (frames[i].time > 700 && frames[i].racing()) EXPECT_EQ(modes[i], race::raceloop::liverace);
+    if (frames[i].time > 700 && frames[i].racing()) {
+      EXPECT_EQ(modes[i], race::raceloop::liverace);
+    }
 }
 
 TEST_F(Menu, StartAgainRacesFromTickZero) {

@@ -36,7 +36,7 @@ class Resources : public Stage {
 };
 
 TEST_F(Resources, ASecondRaceTakesEveryFileFromTheCache) {
-  boot(keyscript(), racestage::options{.opponent = 2});
+  boot(keyscript(), against(2));
   ASSERT_EQ(rr::loadrace(), 0);
   rr::freerace();
   // Everything but the disks' markers gone: a file looked for on the disk
@@ -55,7 +55,7 @@ TEST_F(Resources, OnlyWhatTheRaceNeeds) {
     bool secondengine, panels;
   };
   for (const testcase t : {testcase{0, 0, false, true}, testcase{3, 0, true, true}, testcase{0, 1, false, false}}) {
-    boot(keyscript(), racestage::options{.opponent = t.opponent});
+    boot(keyscript(), against(t.opponent));
     race::viewsettings::current().demo = t.demo;
     ASSERT_EQ(rr::loadrace(), 0);
     EXPECT_EQ(race::enginesounds::carhandle(1) >= 0, t.secondengine) << int{t.opponent};

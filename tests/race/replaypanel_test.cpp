@@ -46,7 +46,9 @@ class Panel : public Stage {
   void expectshown(int time, uint16_t tick) {
     const frame f = shownat(time);
     EXPECT_EQ(f.tick, tick) << "at " << time;
-    if (f.tick) EXPECT_EQ(f.hash, byticks[f.tick]) << "at " << time << ", tick " << f.tick;
+    if (f.tick) {
+      EXPECT_EQ(f.hash, byticks[f.tick]) << "at " << time << ", tick " << f.tick;
+    }
   }
   std::map<uint16_t, uint32_t> byticks;
   uint16_t recorded = 0;
@@ -87,7 +89,9 @@ TEST_F(Panel, PlayFastPlayAndPause) {
   EXPECT_EQ(shownat(3650).tick, shownat(3550).tick) << "and it stays";
   // The frame after leaving shows the race abandoned, which no replay holds.
   for (const frame& f : frames)
-    if (f.tick && !f.raceover) ASSERT_EQ(f.hash, byticks[f.tick]) << "tick " << f.tick;
+    if (f.tick && !f.raceover) {
+      ASSERT_EQ(f.hash, byticks[f.tick]) << "tick " << f.tick;
+    }
 }
 
 // + and - zoom the orbit in every view but the TV camera's, whose height
