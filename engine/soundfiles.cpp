@@ -264,8 +264,9 @@ pc::farptr preparesound(pc::farptr file, pc::farptr bank, const char* name) {
       (old->bank.slot < 0 || stillthere(old->bank)))
     return result;  // prepared already: nothing more
   // A header marked prepared that was not prepared here holds pointers of
-  // unknown origin; one whose block moved gets its names back first.
-  if (marked && old == self.records.end()) return {};
+  // unknown origin; one whose block moved gets its names back first. An
+  // entry of another length under the same name is another file.
+  if (marked && (old == self.records.end() || old->end - old->begin != d.limit - entry)) return {};
   if (marked) restorenames(*old, entry);
   if (old != self.records.end()) self.records.erase(old);
   prepared r;

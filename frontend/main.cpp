@@ -17,9 +17,11 @@
 #include "engine/texts.h"
 #include "engine/timer.h"
 #include "engine/toolkit.h"
+#include "frontend/carselect.h"
 #include "frontend/fonts.h"
 #include "frontend/gamesetup.h"
 #include "frontend/mainmenu.h"
+#include "frontend/opponentselect.h"
 #include "frontend/results.h"
 #include "frontend/screen.h"
 #include "frontend/title.h"
@@ -102,12 +104,21 @@ void prepare() {
 pass menupass() {
   engine::loading::askdisk(2);
   if (!engine::menumusic::musicloaded()) engine::menumusic::loadmusic("plovslct", "plovms", "SLCT");
+  gamesetup::gamesetup& setup = gamesetup::currentsetup();
   switch (mainmenu::mainmenu()) {
     case mainmenu::back:
       engine::menumusic::freemusic();
       return pass::title;
     case mainmenu::drive:
       return pass::race;
+    case mainmenu::car:
+      prepare();
+      carselect::selectcar(setup.playercar, setup.playerpaint, setup.playergearbox, 0);
+      return pass::menu;
+    case mainmenu::opponent:
+      prepare();
+      opponentselect::selectopponent();
+      return pass::menu;
     case mainmenu::track:
       trackmenu::trackmenu(false);
       return pass::menu;

@@ -46,8 +46,11 @@ void mixsecond(benchmark::State& state, const char* driver) {
   sound::unloadsounddriver();
   engine::timer::restoretimer();
 }
-BENCHMARK_CAPTURE(mixsecond, speaker, "pc15")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(mixsecond, fm, "ad15")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(mixsecond, midi, "mt15")->Unit(benchmark::kMillisecond);
+// A minute of sound each, whatever the run's minimum time: a headless
+// machine that sees no input for an hour of its time ends the program.
+constexpr benchmark::IterationCount seconds = 60;
+BENCHMARK_CAPTURE(mixsecond, speaker, "pc15")->Unit(benchmark::kMillisecond)->Iterations(seconds);
+BENCHMARK_CAPTURE(mixsecond, fm, "ad15")->Unit(benchmark::kMillisecond)->Iterations(seconds);
+BENCHMARK_CAPTURE(mixsecond, midi, "mt15")->Unit(benchmark::kMillisecond)->Iterations(seconds);
 
 }  // namespace

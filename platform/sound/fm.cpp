@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/cpu.h"
+#include "platform/modulestate.h"
 #include "platform/sound/drivers.h"
 #include "platform/sound/ignored.h"
 #include "platform/sound/voicemath.h"
@@ -38,7 +39,10 @@ struct fmvoice {
   uint8_t writtenlevel = 0xFF;
   uint16_t writtenpitch = 0xFFFF;   // block and number as written to B0h/A0h
 };
-std::array<fmvoice, voices> self;
+struct fmstate {
+  std::array<fmvoice, voices> voice;
+};
+pc::modulestate<fmstate> self;
 
 void chip(uint8_t reg, uint8_t value) {
   outb(indexport, reg);
@@ -59,7 +63,7 @@ uint16_t pitchword(double hz) {
 }
 
 void writepitch(int v, uint16_t word) {
-  fmvoice& f = self[static_cast<size_t>(v)];
+  fmvoice& f = self.voice[static_cast<size_t>(v)];
   if (word == f.writtenpitch) return;
   f.writtenpitch = word;
   chip(static_cast<uint8_t>(0xA0 + v), static_cast<uint8_t>(word));
@@ -68,7 +72,7 @@ void writepitch(int v, uint16_t word) {
 
 // Output level: the patch's own, lowered by the loudness in 0.75 dB steps.
 void writelevel(int v, double loud) {
-  fmvoice& f = self[static_cast<size_t>(v)];
+  fmvoice& f = self.voice[static_cast<size_t>(v)];
   const double steps = loud <= 0.001 ? silent : -20.0 * std::log10(loud) / decibelsperstep;
   const auto lowered = [&](uint8_t own) {
     return static_cast<uint8_t>(std::min<double>(silent, own + std::lround(steps)));
@@ -82,7 +86,7 @@ void writelevel(int v, double loud) {
 }
 
 void sound(int v, const voicerecord& r, const channelrecord* c) {
-  fmvoice& f = self[static_cast<size_t>(v)];
+  fmvoice& f = self.voice[static_cast<size_t>(v)];
   const double hz = f.frequencymode ? f.frequency * std::exp2(voiceshift(r, c) / 12.0)
                                     : notehz(f.note + voiceshift(r, c));
   writepitch(v, pitchword(hz));
@@ -90,14 +94,14 @@ void sound(int v, const voicerecord& r, const channelrecord* c) {
 }
 
 void keyoff(int v) {
-  fmvoice& f = self[static_cast<size_t>(v)];
+  fmvoice& f = self.voice[static_cast<size_t>(v)];
   f.sounding = false;
   chip(static_cast<uint8_t>(0xB0 + v), static_cast<uint8_t>(f.writtenpitch >> 8 & 0x1F));
 }
 
 void mute(int v) {
   keyoff(v);
-  self[static_cast<size_t>(v)].writtenlevel = silent;
+  self.voice[static_cast<size_t>(v)].writtenlevel = silent;
   chip(static_cast<uint8_t>(0x40 + slot(v, true)), silent);
   chip(static_cast<uint8_t>(0x40 + slot(v, false)), silent);
 }
@@ -105,7 +109,7 @@ void mute(int v) {
 bool valid(uint16_t voice) { return voice < voices; }
 
 uint8_t initialise() {
-  self = {};
+  self = fmstate{};
   for (int reg = 0x01; reg <= 0xF5; ++reg) chip(static_cast<uint8_t>(reg), 0);
   chip(0x01, 0x20);  // waveform select on
   for (int v = 0; v < voices; ++v) mute(v);
@@ -127,7 +131,7 @@ void takeinstrument(uint16_t voice, voicerecord*, channelrecord*, farptr i) {
     chip(static_cast<uint8_t>(0x80 + s), patch[6 + op]);
     chip(static_cast<uint8_t>(0xE0 + s), patch[8 + op]);
   }
-  fmvoice& f = self[voice];
+  fmvoice& f = self.voice[voice];
   f.modulatorlevel = patch[2] & 0x3F;
   f.modulatorscaling = patch[2] & 0xC0;
   f.carrierlevel = patch[3] & 0x3F;
@@ -140,7 +144,7 @@ void takeinstrument(uint16_t voice, voicerecord*, channelrecord*, farptr i) {
 
 void noteon(uint16_t voice, voicerecord* r, channelrecord* c, int16_t note, uint16_t velocity, farptr) {
   if (!valid(voice) || !r) return;
-  fmvoice& f = self[voice];
+  fmvoice& f = self.voice[voice];
   if (f.sounding) keyoff(voice);  // strike again
   f.frequencymode = f.pendingfrequency != 0;
   f.frequency = f.pendingfrequency;
@@ -153,7 +157,7 @@ void noteon(uint16_t voice, voicerecord* r, channelrecord* c, int16_t note, uint
   sound(voice, *r, c);
 }
 void noteoff(uint16_t voice, voicerecord*) {
-  if (valid(voice) && self[voice].sounding) keyoff(voice);
+  if (valid(voice) && self.voice[voice].sounding) keyoff(voice);
 }
 void voiceoff(uint16_t voice, voicerecord*) {
   if (valid(voice)) mute(voice);
@@ -166,12 +170,12 @@ void silence(uint16_t voice) {
 }
 void frequency(uint16_t voice, voicerecord*, uint16_t hz) {
   if (!valid(voice)) return;
-  fmvoice& f = self[voice];
+  fmvoice& f = self.voice[voice];
   if (f.sounding && f.frequencymode) f.frequency = hz;
   else f.pendingfrequency = hz;
 }
 void updatevoice(uint16_t voice, voicerecord* r, channelrecord* c, farptr) {
-  if (valid(voice) && r && r->state != voicefree && (self[voice].sounding || r->state == voiceended))
+  if (valid(voice) && r && r->state != voicefree && (self.voice[voice].sounding || r->state == voiceended))
     sound(voice, *r, c);
 }
 

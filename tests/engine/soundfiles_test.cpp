@@ -189,6 +189,32 @@ TEST_F(Preparation, ASongFileBackFromTheCacheElsewhereIsLinkedAgain) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("9 noteon 0 60 127", 0) == 0; }));
 }
 
+TEST_F(Preparation, AnotherFileUnderAPreparedOnesNameGetsNoneOfItsNamesBack) {
+  loaddriver();
+  // A long track: the name its call carries lies far into the entry.
+  bytes longtrack{0, 0xE7, 200};
+  longtrack.resize(longtrack.size() + 200, 0);
+  longtrack.insert(longtrack.end(), {0, 0xE6, 0, 'P', 'A', 'T', '1', 0, 0xD9});
+  put("test.sng", soundtest::directory({{"SONG", soundtest::soundentry(soundtest::header({"PIAN"}, {"TRK1"}),
+                                                                      {{"TRK1", longtrack},
+                                                                       {"PAT1", {0, 60, 1, 0, 0xD9}}})}}));
+  bank = place("test.vce", soundtest::directory({{"PIAN", soundtest::instrument({})}}));
+  file = engine::files::loadfilequiet("test.sng");
+  ASSERT_FALSE(sound::preparesound(file, bank, "SONG").isnull());
+  engine::memory::freememory(file);
+  engine::memory::reservebytes("other", 100);  // the old place is taken
+  // A small file of that name, shipped with its header marked prepared,
+  // and a block right behind it.
+  named small = entries();
+  small[0].second[6 + 8 * 3 + 5] = 1;
+  put("test.sng", soundtest::directory(small));
+  file = engine::files::loadfilequiet("test.sng");
+  const pc::farptr behind = engine::memory::reservebytes("behind", 400);
+  pc::fill(behind, 0xAA, 400);
+  EXPECT_TRUE(sound::preparesound(file, bank, "SONG").isnull());
+  for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(pc::peek8(behind + i), 0xAA) << "byte " << i << " behind the file";
+}
+
 TEST_F(Preparation, APlayingSongWhoseBlockIsReleasedStopsInsteadOfReadingIt) {
   loaddriver();
   pc::farptr hdr = prepare({{"PIAN", soundtest::instrument({})}}, entries(), "SONG");

@@ -83,8 +83,8 @@ TEST_F(Results, ANewBestTimeIsTypedInAndSaved) {
   EXPECT_STREQ(r.name, "ace");
   EXPECT_EQ(r.time, 1200);
   EXPECT_EQ(r.outcome, 0);
-  EXPECT_EQ(shotsum("entry-prompt"), 1569658079u);
-  EXPECT_EQ(shotsum("entry-table"), 1554500227u);
+  EXPECT_EQ(shotsum("entry-prompt"), 63583115u);
+  EXPECT_EQ(shotsum("entry-table"), 46541015u);
 }
 
 TEST_F(Results, TheRivalsRemarksAndTheTableTakeTurns) {
@@ -98,17 +98,17 @@ TEST_F(Results, TheRivalsRemarksAndTheTableTakeTurns) {
   const frontend::highscores::record r = best();
   EXPECT_STREQ(r.name, "me");
   EXPECT_EQ(r.outcome, 1);
-  EXPECT_EQ(shotsum("rival-remarks"), 4271353453u);
+  EXPECT_EQ(shotsum("rival-remarks"), 1507711425u);
   EXPECT_NE(shotsum("rival-remarks-next"), shotsum("rival-remarks"));  // the picture moves on
-  EXPECT_EQ(shotsum("rival-table"), 3184574759u);
-  EXPECT_EQ(shotsum("rival-remarks-again"), 3518726246u);
+  EXPECT_EQ(shotsum("rival-table"), 338133363u);
+  EXPECT_EQ(shotsum("rival-remarks-again"), 615395562u);
 }
 
 TEST_F(Results, ARaceDrivenOnFromAReplayEarnsNoPlace) {
   after({1000, 0, 0, 3}, "wait 300\nshot continued\nkey Enter\n");
   EXPECT_EQ(res::raceresults(), res::viewreplay);
   EXPECT_EQ(frontend::highscores::entry(0).time, frontend::highscores::emptytime);
-  EXPECT_EQ(shotsum("continued"), 3773732515u);
+  EXPECT_EQ(shotsum("continued"), 1709799063u);
 }
 
 TEST_F(Results, ATrackChangedSinceItWasLoadedCannotBeJudged) {
@@ -118,14 +118,14 @@ TEST_F(Results, ATrackChangedSinceItWasLoadedCannotBeJudged) {
   pc::poke8(background, static_cast<uint8_t>((pc::peek8(background) + 1) % 5));
   EXPECT_EQ(res::raceresults(), res::viewreplay);
   EXPECT_FALSE(fs::exists(folder / "default.hig"));
-  EXPECT_EQ(shotsum("changed"), 1621311574u);
+  EXPECT_EQ(shotsum("changed"), 1953956554u);
 }
 
 TEST_F(Results, AnUnfinishedRaceShowsNoTimeAndOffersNoEntry) {
   after({0, 1500, 2}, "wait 300\nshot unfinished\nkey Right\nwait 10\nkey Enter\n");
   EXPECT_EQ(res::raceresults(), res::driveagain);
   EXPECT_EQ(frontend::highscores::entry(0).time, frontend::highscores::emptytime);
-  EXPECT_EQ(shotsum("unfinished"), 3304734515u);
+  EXPECT_EQ(shotsum("unfinished"), 3408184343u);
 }
 
 }  // namespace

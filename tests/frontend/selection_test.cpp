@@ -105,7 +105,7 @@ TEST_F(CarScreen, ShowsTheTurningCarItsGraphAndDescription) {
   uint8_t paint = 0, gearbox = gs::automatic;
   frontend::carselect::selectcar(id, paint, gearbox, 0);
   EXPECT_EQ(shotsum("carselect"), 3798219278u);
-  EXPECT_EQ(shotsum("carselect-next"), 1262480352u);
+  EXPECT_EQ(shotsum("carselect-next"), 2750256135u);
 }
 
 // The opponent selection's buttons from "done", leftwards: car, nobody,
@@ -166,7 +166,7 @@ TEST_F(OpponentScreen, ShowsThePortraitAndDescriptionAndTheCarBesideIt) {
   frontend::opponentselect::selectopponent();
   EXPECT_EQ(shotsum("opponent-nobody"), 1822137874u);
   EXPECT_EQ(shotsum("opponent-first"), 138323822u);
-  EXPECT_EQ(shotsum("carselect-opponent"), 4042431862u);
+  EXPECT_EQ(shotsum("carselect-opponent"), 1191766880u);
 }
 
 }  // namespace

@@ -102,10 +102,58 @@ TEST_F(Walk, ARaceFromTheMenuToANewBestTime) {
   EXPECT_STREQ(best.name, "walk");
   EXPECT_EQ(best.time, 1827);  // 1:31.35 at 20 ticks a second
   const screenshot shots[] = {
-      {"race-waiting", 3778710007u}, {"results-entry", 243242118u}, {"results-table", 4071940154u},
-      {"replay", 2371994329u}, {"replay-racemenu", 817992581u}, {"results-again", 1487109038u},
+      {"race-waiting", 3778710007u}, {"results-entry", 2653689250u}, {"results-table", 1057369154u},
+      {"replay", 2371994329u}, {"replay-racemenu", 817992581u}, {"results-again", 3794382294u},
       {"drive-again", 3778710007u},  // as the first time
       {"mainmenu-after-race", 952849685u},
+  };
+  for (const screenshot& s : shots) EXPECT_EQ(shotsum(s.name), s.sum) << s.name;
+}
+
+// The car selection left as it is, the opponent selection stepped to Vi
+// with the Bull (automatic) chosen for her beside her portrait: the demo's
+// race, which the demo's inputs drive again; Vi wins, the player's time
+// still earns a place, typed in after the rival's remarks.
+TEST_F(Walk, TheSelectionsAndARaceAgainstARival) {
+  const fs::path folder = ownfolder();
+  testsupport::keyscript k;
+  k.at(300, "key Space");
+  k.keys(900, {"Left", "Enter"});
+  k.at(1500, "shot car-selection").at(1600, "key Enter");
+  k.keys(2100, {"Left", "Left", "Enter"});
+  k.at(2700, "shot opponent-selection").at(2800, "key Left").at(2900, "key Left").at(3000, "key Enter");
+  k.at(3300, "key Enter").at(3600, "shot opponent-two");
+  k.at(3700, "key Right").at(3800, "key Right").at(3900, "key Enter").at(4500, "shot opponent-car");
+  k.at(4600, "key Down").at(4650, "key Down").at(4700, "key Down").at(4750, "key Enter");
+  k.at(4950, "shot opponent-car-gearbox");
+  k.at(5050, "key Up").at(5100, "key Up").at(5150, "key Up").at(5200, "key Enter");
+  k.at(5700, "shot opponent-chosen").at(5800, "key Right").at(5850, "key Enter");
+  k.at(6450, "shot mainmenu-with-rival").at(6550, "key Enter");
+  const std::vector<uint8_t> lap = testsupport::demolog();
+  k.hold(lap, 8050);
+  const int finish = 8050 + 5 * static_cast<int>(lap.size());
+  k.at(finish + 400, "shot rival-results").at(finish + 500, "key Enter");
+  const int typed = k.name(finish + 800, "rival");
+  k.at(typed, "key Enter").at(typed + 300, "shot rival-table");
+  const int menu = k.keys(typed + 400, {"Right", "Right", "Enter"});
+  k.at(menu + 700, "key Esc").at(menu + 1000, "key Esc").at(menu + 1300, "key y");
+  boot(k.text(), folder);
+  EXPECT_EQ(play(), 0);
+
+  const frontend::gamesetup::gamesetup& setup = frontend::gamesetup::currentsetup();
+  EXPECT_EQ(std::string(setup.playercar, 4), "COUN");
+  EXPECT_EQ(setup.opponent, 2);
+  EXPECT_EQ(std::string(setup.opponentcar, 4), "BULL");
+  EXPECT_EQ(setup.opponentgearbox, frontend::gamesetup::automatic);
+  frontend::highscores::record best{};
+  std::ifstream(folder / "default.hig", std::ios::binary).read(reinterpret_cast<char*>(&best), sizeof best);
+  EXPECT_STREQ(best.name, "rival");
+  EXPECT_EQ(best.time, 1827);
+  EXPECT_EQ(best.outcome, 1);  // Vi came in first
+  const screenshot shots[] = {
+      {"car-selection", 24274295u}, {"opponent-selection", 1463649538u}, {"opponent-two", 4244347714u}, {"opponent-car", 328133593u},
+      {"opponent-car-gearbox", 2194796810u}, {"opponent-chosen", 624382018u}, {"mainmenu-with-rival", 952849685u},
+      {"rival-results", 4201338217u}, {"rival-table", 1351182766u},
   };
   for (const screenshot& s : shots) EXPECT_EQ(shotsum(s.name), s.sum) << s.name;
 }

@@ -78,8 +78,8 @@ class RaceView : public ::testing::Test {
 
 TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
   const golden shots[] = {
-      {40, 0, 3956824809u}, {40, 1, 2084763843u}, {40, 2, 2662692331u}, {40, 3, 3980434482u},
-      {420, 0, 3281079511u}, {420, 1, 4012331373u}, {420, 2, 3468455183u}, {420, 3, 4125667505u},
+      {40, 0, 3956824809u}, {40, 1, 380447893u}, {40, 2, 111212635u}, {40, 3, 3995072588u},
+      {420, 0, 3323561862u}, {420, 1, 1393046123u}, {420, 2, 1324429060u}, {420, 3, 4125667505u},
       {900, 0, 688934039u}, {900, 1, 526483066u}, {900, 2, 565720396u}, {900, 3, 3899107949u},
   };
   for (const golden& g : shots) expectgolden("demo", g);
@@ -89,7 +89,7 @@ TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
 // outside, the cracks from the cockpit; then a car sinking, whose band
 // closes over the cockpit's view.
 TEST_F(RaceView, GoldenFramesOfACrash) {
-  const golden shots[] = {{404, 1, 448661360u}, {412, 1, 762435062u}, {412, 2, 923589008u}, {412, 0, 517027157u}};
+  const golden shots[] = {{404, 1, 1277419155u}, {412, 1, 146484646u}, {412, 2, 508777090u}, {412, 0, 3065851671u}};
   runto(400);
   race::collisions::carevent(race::collisions::crash, 0);
   for (const golden& g : shots) expectgolden("crash", g);

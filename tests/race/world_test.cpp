@@ -1,27 +1,37 @@
 // The sample game's 3D world against what the race makes of it: every
 // surface the ground query lets a car drive on is drawn where the query puts
 // it, the low-detail shapes are lighter than their full forms but as large,
-// and every car carries the wheels the race turns.
+// every car carries the wheels the race turns and its cockpit pictures, and
+// no view of a sample track overflows the pipeline's list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/fixmath.h"
 #include "engine/memory.h"
+#include "engine/resources.h"
 #include "engine/shapes3d.h"
 #include "engine/texts.h"
+#include "frontend/gamesetup.h"
 #include "platform/machine.h"
 #include "race/ground.h"
 #include "race/piecetable.h"
 #include "race/pipeline.h"
 #include "race/raceshapes.h"
+#include "race/tilelist.h"
+#include "tests/support/racedrawing.h"
+#include "tests/support/shots.h"
 #include "tests/support/tracklayout.h"
 
 namespace {
@@ -295,6 +305,135 @@ TEST_F(World, EveryCarHasItsShapesAndWheels) {
     rs::freecarshapes();
   }
   EXPECT_GE(cars, 4);
+}
+
+
+// Every car's cockpit, drawn as the race draws it: the race loads the
+// dashboard of whichever car the player drives (a missing picture file
+// would keep the player in the disk box), and each car sits in its own.
+TEST(Cockpits, EveryCarHasItsDashboard) {
+  const std::filesystem::path folder = std::getenv("VORTAG_GAMEDIR");
+  std::vector<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind("qx", 0) == 0 && entry.path().extension() == ".p3s") ids.push_back(file.substr(2, 4));
+  }
+  ASSERT_GE(ids.size(), 4u);
+  std::vector<uint32_t> dashboards;
+  for (const std::string& id : ids) {
+    ASSERT_TRUE(std::filesystem::exists(folder / ("qxda" + id + ".XVS"))) << id;
+    ASSERT_TRUE(std::filesystem::exists(folder / ("qxdb" + id + ".XVS"))) << id;
+    pc::machineoptions o;
+    o.gamedir = folder;
+    o.mirrortext = false;
+    pc::scopedmachine machine(o);
+    engine::memory::initmemory();
+    ASSERT_EQ(racedrawing::preparetrack("DEFAULT"), "");
+    std::string upper = id;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::memcpy(frontend::gamesetup::currentsetup().playercar, upper.data(), 4);
+    race::loadcarsim(engine::texts::openresource(("car" + id).c_str()), race::playercar);
+    racedrawing::preparescreen();
+    racedrawing::loaddrawing();
+    racedrawing::raceframes frames;
+    frames.layout(race::viewsettings::cockpit);
+    frames.frame();
+    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / ("cockpit-" + id + ".png"));
+    EXPECT_GT(race::dashboard::currentlayout().viewbottom, 100) << id;
+    const pc::screenimage shown = pc::screen();
+    dashboards.push_back(testsupport::fnv(reinterpret_cast<const uint8_t*>(&shown.pixels[320 * 150]), 4 * 320 * 50));
+  }
+  // Each car's dashboard is its own.
+  for (size_t i = 0; i < dashboards.size(); ++i)
+    for (size_t j = i + 1; j < dashboards.size(); ++j) EXPECT_NE(dashboards[i], dashboards[j]) << ids[i] << " " << ids[j];
+}
+
+// The most primitives one frame of a sample track could queue: for every
+// camera cell and heading, everything the race view would add at the
+// finest detail (terrain, plateau blocks, pieces, companions, border
+// fences on the border), both cars at full detail, two signs, the start
+// truck by a start line and the clouds. Staying inside the pipeline's list means no frame of
+// these tracks loses its nearest cells.
+TEST_F(World, EveryViewOfTheSampleTracksFitsThePolygonList) {
+  namespace tl = race::tilelist;
+  auto count = [](uint16_t reference) {
+    const s3::shape3drecord* s = rs::shapeof(reference);
+    return s ? static_cast<int>(s->primitivecount) : 0;
+  };
+  auto named = [](const char* name) {
+    for (int i = 0; i < pt::trackshapecount; ++i)
+      if (std::string(pt::trackshapenames[i]) == name) return static_cast<int>(rs::trackshape(i).primitivecount);
+    return 0;
+  };
+  rs::loadcarshapes("COUN", "BULL");
+  // Two signs at most stand in the cells of one view, and three clouds at
+  // most in the quarter of the sky where clouds are drawn.
+  const int fixed = 2 * rs::carshape(0, rs::carfull).primitivecount + 2 * std::max(named("sigl"), named("sigr")) +
+                    3 * std::max({named("cld1"), named("cld2"), named("cld3")});
+  const int fence = std::max(named("fenc"), named("cfen"));
+  int worst = 0;
+  std::string where;
+  for (const char* name : {"DEFAULT", "CITY", "DAREDEVL", "HIGHLAND", "ICEPIPE", "LAKESIDE"}) {
+    ASSERT_TRUE(frontend::gamesetup::readtrack((std::string(name) + ".trk").c_str(), track, false)) << name;
+    for (int row = 0; row < 30; ++row)
+      for (int column = 0; column < 30; ++column)
+        for (int octant = 0; octant < tl::octants; ++octant) {
+          tl::cell cells[tl::entries];
+          tl::gather(column, row, static_cast<int16_t>(128 * octant + 64), 0, column, row, cells);
+          int total = fixed;
+          for (const tl::cell& c : cells) {
+            if (c.mark != tl::drawn) continue;
+            const bool low = c.distance >= 1;
+            const int footprint = (c.cells & pt::tworows ? 2 : 1) * (c.cells & pt::twocolumns ? 2 : 1);
+            const bool border = c.column == 0 || c.row == 0 || c.column + (c.cells & pt::twocolumns ? 1 : 0) == 29 ||
+                                c.row + (c.cells & pt::tworows ? 1 : 0) == 29;
+            if (border) total += footprint * fence;
+            if (!c.tile) {
+              if (c.terrain) total += count(pt::piece(pt::terrainrecordbase + c.terrain).shape);
+              continue;
+            }
+            const pt::piecerecord& p = pt::piece(c.tile);
+            if (p.geometry == 0) total += named("truk");  // the start truck stands by the line
+            if (c.terrain == 6) total += footprint * named("high");
+            else if (c.terrain) total += footprint * count(pt::piece(pt::terrainrecordbase + c.terrain).shape);
+            if (p.companion) total += count(low ? pt::piece(p.companion).lowshape : pt::piece(p.companion).shape);
+            total += count(low ? p.lowshape : p.shape);
+          }
+          if (total > worst) worst = total, where = std::string(name) + " cell " + std::to_string(column) + ", " +
+                                                    std::to_string(row) + " octant " + std::to_string(octant);
+        }
+  }
+  EXPECT_LE(worst, race::pipeline::maxentries) << where;
+  rs::freecarshapes();
+}
+
+// Each sample track at its start line, the orbiting camera on the player's
+// car with an opponent beside it: looked at once as PNG (VORTAG_GOLDEN_DIR), then held
+// by checksum.
+TEST(SampleTrackViews, GoldenFramesAtTheStart) {
+  struct golden {
+    const char* track;
+    uint32_t checksum;
+  };
+  const golden shots[] = {{"DEFAULT", 3212862722u}, {"CITY", 2071459813u},    {"DAREDEVL", 1650791724u},
+                           {"HIGHLAND", 1850536832u}, {"ICEPIPE", 3400571324u}, {"LAKESIDE", 2785983244u}};
+  for (const golden& g : shots) {
+    pc::machineoptions o;
+    o.gamedir = std::getenv("VORTAG_GAMEDIR");
+    o.mirrortext = false;
+    pc::scopedmachine machine(o);
+    engine::memory::initmemory();
+    ASSERT_EQ(racedrawing::preparetrack(g.track, 1), "") << g.track;
+    racedrawing::preparescreen();
+    racedrawing::loaddrawing();
+    race::racetimer::flags().rollincounter = 500;
+    racedrawing::raceframes frames;
+    frames.layout(race::viewsettings::orbit);
+    frames.frame();
+    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR"))
+      pc::savescreenshot(std::filesystem::path(dir) / (std::string("start-") + g.track + ".png"));
+    EXPECT_EQ(testsupport::screensum(), g.checksum) << g.track;
+  }
 }
 
 }  // namespace
