@@ -231,10 +231,11 @@ class packedrows {
     for (;;) {
       const auto code = static_cast<int8_t>(s[0]);
       const uint32_t count = code < 0 ? static_cast<uint32_t>(-code) : static_cast<uint32_t>(code);
-      // The end code, a code of no bytes and the run that meets the row's
-      // end go the long way; every other run stores at least half the bytes
-      // it reads.
-      if (code == driver::packedend || count == 0 || count >= left) break;
+      // The end code (the one code of no bytes) and the run that meets the
+      // row's end go the long way; every other run stores at least half the
+      // bytes it reads.
+      static_assert(driver::packedend == 0);
+      if (count == 0 || count >= left) break;
       if (code > 0) {
         combinefill<m>(to, s[1], count);
         s += 2;

@@ -31,11 +31,13 @@ struct speakervoice {
 };
 pc::modulestate<speakervoice> self;
 
+// The timer interrupt may come in at the port read and update the voice
+// itself: the gate is what this call writes last, so it is noted after.
 void setgate(bool on) {
   if (on == self.gate) return;
-  self.gate = on;
   const uint8_t port = inb(gateport);
   outb(gateport, static_cast<uint8_t>(on ? port | gatebits : port & ~gatebits));
+  self.gate = on;
 }
 
 void setcount(uint16_t count) {

@@ -118,6 +118,29 @@ TEST_F(TrackEditor, ASavedTrackHasAnEmptyTableOfBestTimesAndReplacingAsksFirst) 
   EXPECT_TRUE(exists("city.hig"));
 }
 
+// A track built from nothing: a new meadow, a small ring of six pieces put
+// down with the mouse (a palette cell, then a map cell of the view), the
+// track saved, and the check; the saved file is one the race accepts.
+TEST_F(TrackEditor, ARingBuiltWithTheMouseIsSavedReadyToRace) {
+  auto click = [](int x, int y) {
+    return "mouse " + std::to_string(2 * x) + " " + std::to_string(y) + "\nwait 5\nclick left\nwait 20\n";
+  };
+  // Page 1: the tight turns, the start line N-S and the road N-S.
+  const struct {
+    int paletterow, palettecolumn, viewrow, viewcolumn;
+  } ring[] = {{3, 4, 2, 2}, {3, 5, 2, 3}, {0, 4, 3, 2}, {2, 4, 3, 3}, {4, 0, 4, 2}, {4, 1, 4, 3}};
+  std::string script = topalette + newbutton + enter + enter;
+  for (const auto& p : ring)
+    script += click(228 + 16 * p.palettecolumn, 44 + 16 * p.paletterow) + click(16 + 16 * p.viewcolumn, 12 + 16 * p.viewrow);
+  edit(script + topalette + savebutton + enter + typed("ring") + enter + tomap + "key c\nwait 20\nshot editor-ring\n" +
+       enter + topalette + exitbutton + enter);
+  const auto saved = file("ring.trk");
+  ASSERT_EQ(saved.size(), sizeof(frontend::gamesetup::trackblock));
+  pc::write(trackblock(), saved.data(), static_cast<uint32_t>(saved.size()));
+  EXPECT_EQ(race::trackpath::buildtrackpath(), race::trackpath::drivable);
+  EXPECT_EQ(shotsum("editor-ring"), 1699189024u);
+}
+
 TEST_F(TrackEditor, ATypedNameCannotLeaveTheTracksFolder) {
   edit(topalette + savebutton + enter + typed("..\\x") + enter + typed("inside") + enter + "key Right\nwait 5\n" +
        enter);

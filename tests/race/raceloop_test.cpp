@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "engine/formats.h"
 #include "platform/cpu.h"
@@ -15,7 +14,6 @@
 #include "race/raceframe.h"
 #include "race/raceloop.h"
 #include "race/replaypanel.h"
-#include "race/replayrace.h"
 #include "race/trackpath.h"
 #include "tests/race/stagefixture.h"
 
@@ -38,21 +36,6 @@ class LiveRace : public Stage {
   bytes save(const char* name) {
     EXPECT_EQ(race::replayfile::savereplay(name), 0);
     return readbytes(folder / name);
-  }
-  // Every racing frame's state against the replay's own simulation of that
-  // tick, in a machine of its own.
-  void expectreplayed(const char* name, const std::vector<frame>& shown) {
-    machine.reset();
-    pc::machineoptions options;
-    options.gamedir = folder;
-    options.mirrortext = false;
-    pc::scopedmachine replaying(options);
-    race::replayrace::reserveblocks();
-    ASSERT_EQ(race::replayrace::prepare(nullptr, name), "");
-    std::map<uint16_t, uint32_t> byticks;
-    while (race::replayrace::playtick()) byticks[state().stats.tick] = raceharness::statehash(state());
-    ASSERT_FALSE(shown.empty());
-    for (const frame& f : shown) ASSERT_EQ(byticks.at(f.tick), f.hash) << "tick " << f.tick;
   }
 };
 

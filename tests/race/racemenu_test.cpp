@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <map>
 
 #include "frontend/gamesetup.h"
 #include "race/collisions.h"
 #include "race/ground.h"
 #include "race/raceloop.h"
-#include "race/replayrace.h"
 #include "race/viewsettings.h"
 #include "tests/race/stagefixture.h"
 
@@ -68,20 +66,7 @@ TEST_F(Menu, DrivingOnFromTheMiddleAsksCutsTheRecordingAndPlaysBack) {
     if (frames[i].racing()) continued = continued || modes[i] == race::raceloop::continuedrace;
   EXPECT_TRUE(continued) << "a race driven on from a replay is not judged";
 
-  std::vector<frame> racing;
-  for (const frame& f : frames)
-    if (f.racing()) racing.push_back(f);
-  machine.reset();
-  pc::machineoptions options;
-  options.gamedir = folder;
-  options.mirrortext = false;
-  pc::scopedmachine replaying(options);
-  race::replayrace::reserveblocks();
-  ASSERT_EQ(race::replayrace::prepare(nullptr, "cont"), "");
-  std::map<uint16_t, uint32_t> byticks;
-  while (race::replayrace::playtick()) byticks[state().stats.tick] = raceharness::statehash(state());
-  ASSERT_FALSE(racing.empty());
-  for (const frame& f : racing) ASSERT_EQ(byticks.at(f.tick), f.hash) << "tick " << f.tick;
+  expectreplayed("cont", racingframes());
 }
 
 // A live race stopped with Esc and driven on from its last frame stays a

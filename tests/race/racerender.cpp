@@ -9,9 +9,10 @@
 // distance yaw pitch, --crash tick or --sink tick (the player's car crashes
 // with an explosion, or sinks, at that tick of the replay, to see what a
 // crash looks like). With --preview it writes the track menu's picture of
-// the track instead.
+// the track instead. The output folder is made when it is missing.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct options {
   int atcolumn = -1, atrow = -1, atheading = 0;
   int eventtick = -1;
   uint8_t event = 0;
+  race::camera::orbitsettings orbit;  // taken over once the machine runs
 };
 
 bool readoptions(int argc, char** argv, options& o) {
@@ -58,10 +60,9 @@ bool readoptions(int argc, char** argv, options& o) {
     else if (a == "--at" && i + 3 < argc) {
       o.atcolumn = std::atoi(argv[++i]), o.atrow = std::atoi(argv[++i]), o.atheading = std::atoi(argv[++i]);
     } else if (a == "--orbit" && i + 3 < argc) {
-      race::camera::orbitsettings& orbit = race::camera::orbit();
-      orbit.distance = static_cast<int16_t>(std::atoi(argv[++i]));
-      orbit.yaw = static_cast<int16_t>(std::atoi(argv[++i]));
-      orbit.pitch = static_cast<int16_t>(std::atoi(argv[++i]));
+      o.orbit.distance = static_cast<int16_t>(std::atoi(argv[++i]));
+      o.orbit.yaw = static_cast<int16_t>(std::atoi(argv[++i]));
+      o.orbit.pitch = static_cast<int16_t>(std::atoi(argv[++i]));
     } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
       o.ticks.push_back(static_cast<uint16_t>(std::atoi(a.c_str())));
     } else {
@@ -126,6 +127,7 @@ int render(const options& o, const char* name, const std::string& output) {
   racedrawing::loaddrawing();
   race::viewsettings::settings& s = race::viewsettings::current();
   s.followopponent = o.follow;
+  race::camera::orbit() = o.orbit;
   engine::performance::settings().detail = o.detail;
   engine::performance::settings().partialupdate = o.partial;
   race::racetimer::flags().rollincounter = 500;  // the start truck as a replay shows it
@@ -158,6 +160,8 @@ int main(int argc, char** argv) {
                  "       race_render <game folder> <track> <output folder> --preview\n");
     return 2;
   }
+  std::error_code made;
+  std::filesystem::create_directories(argv[3], made);
   pc::machineoptions machineoptions;
   machineoptions.gamedir = argv[1];
   try {

@@ -9,7 +9,6 @@
 #include "race/camera.h"
 #include "race/raceloop.h"
 #include "race/replaypanel.h"
-#include "race/replayrace.h"
 #include "tests/race/stagefixture.h"
 
 namespace stagetest {
@@ -21,15 +20,8 @@ class Panel : public Stage {
  protected:
   void SetUp() override {
     Stage::SetUp();
-    pc::machineoptions options;
-    options.gamedir = folder;
-    options.mirrortext = false;
-    pc::scopedmachine replaying(options);
-    race::replayrace::reserveblocks();
-    ASSERT_EQ(race::replayrace::prepare(nullptr, "default"), "");
-    byticks[0] = raceharness::statehash(state());
-    while (race::replayrace::playtick()) byticks[state().stats.tick] = raceharness::statehash(state());
-    recorded = race::racetimer::recordedlength();
+    byticks = replayedhashes("default");
+    recorded = byticks.rbegin()->first;
   }
   // The demo replay opened from the stage, paused at its end, with the keys.
   void replay(keyscript& k, int leaveat) {

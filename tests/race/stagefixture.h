@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/machine.h"
 #include "race/racetimer.h"
 #include "race/replayfile.h"
+#include "race/replayrace.h"
 #include "race/simulation.h"
 #include "tests/race/harness.h"
 #include "tests/support/keyscript.h"
@@ -138,6 +140,32 @@ class Stage : public ::testing::Test {
     return r;
   }
   std::vector<frame> frames;
+
+  // The state hash of every tick of a replay of the folder, from the
+  // replay's own simulation in a machine of its own (the stage's machine
+  // ends first); tick 0 is the reset's state.
+  std::map<uint16_t, uint32_t> replayedhashes(const char* name) {
+    machine.reset();
+    pc::machineoptions options;
+    options.gamedir = folder;
+    options.mirrortext = false;
+    pc::scopedmachine replaying(options);
+    race::replayrace::reserveblocks();
+    std::map<uint16_t, uint32_t> byticks;
+    EXPECT_EQ(race::replayrace::prepare(nullptr, name), "");
+    byticks[0] = raceharness::statehash(race::simulation::state());
+    while (race::replayrace::playtick()) byticks[race::simulation::state().stats.tick] = raceharness::statehash(race::simulation::state());
+    return byticks;
+  }
+  // Every shown frame's state is the replay's at that tick.
+  void expectreplayed(const char* name, const std::vector<frame>& shown) {
+    const std::map<uint16_t, uint32_t> byticks = replayedhashes(name);
+    ASSERT_FALSE(shown.empty());
+    for (const frame& f : shown) {
+      ASSERT_TRUE(byticks.count(f.tick)) << "tick " << f.tick << " is past the replay";
+      ASSERT_EQ(byticks.at(f.tick), f.hash) << "tick " << f.tick;
+    }
+  }
 
   fs::path folder;
   std::unique_ptr<pc::scopedmachine> machine;

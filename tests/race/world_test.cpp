@@ -407,4 +407,33 @@ TEST_F(World, EveryViewOfTheSampleTracksFitsThePolygonList) {
   rs::freecarshapes();
 }
 
+// Each sample track at its start line, the orbiting camera on the player's
+// car with an opponent beside it: looked at once as PNG (VORTAG_GOLDEN_DIR), then held
+// by checksum.
+TEST(SampleTrackViews, GoldenFramesAtTheStart) {
+  struct golden {
+    const char* track;
+    uint32_t checksum;
+  };
+  const golden shots[] = {{"DEFAULT", 3212862722u}, {"CITY", 2071459813u},    {"DAREDEVL", 1650791724u},
+                           {"HIGHLAND", 1850536832u}, {"ICEPIPE", 3400571324u}, {"LAKESIDE", 2785983244u}};
+  for (const golden& g : shots) {
+    pc::machineoptions o;
+    o.gamedir = std::getenv("VORTAG_GAMEDIR");
+    o.mirrortext = false;
+    pc::scopedmachine machine(o);
+    engine::memory::initmemory();
+    ASSERT_EQ(racedrawing::preparetrack(g.track, 1), "") << g.track;
+    racedrawing::preparescreen();
+    racedrawing::loaddrawing();
+    race::racetimer::flags().rollincounter = 500;
+    racedrawing::raceframes frames;
+    frames.layout(race::viewsettings::orbit);
+    frames.frame();
+    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR"))
+      pc::savescreenshot(std::filesystem::path(dir) / (std::string("start-") + g.track + ".png"));
+    EXPECT_EQ(testsupport::screensum(), g.checksum) << g.track;
+  }
+}
+
 }  // namespace
