@@ -192,7 +192,7 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
     double full, low;
   };
   constexpr approximation approximations[] = {
-      {"rban", 21, 36}, {"lban", 27, 30}, {"btur", 13, 32}, {"loop", 126, 32}, {"spip", 6, 60},
+      {"rban", 21, 36}, {"lban", 27, 30}, {"btur", 7, 32}, {"loop", 126, 32}, {"spip", 6, 60},
       {"hpip", 115, 138}, {"vcor", 58, 71}, {"sest", 35, 61}, {"gwro", 216, 216}, {"lco0", 65, 82},
       {"rco0", 65, 82}};
   for (const placement& piece : pieces) {
