@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "canvas.h"
+#include "cgashapes.h"
 #include "datagen.h"
+#include "egashapes.h"
 #include "packer.h"
 #include "resources.h"
 #include "shapes.h"
@@ -204,6 +206,12 @@ void writepictures(const context& c, const std::filesystem::path& path) {
   }
   finish();
   if (file.size() < 5 || file.substr(file.size() - 4) != ".XVS") fail(path.filename().string() + ": a \"file NAME.XVS\" line");
+  // The builds of fewer colours convert the pictures as they load them, each
+  // palette index through the file's own colour maps.
+  const bytes palette = readpalette(c.sources / "shapes" / "palette.txt");
+  for (const auto& [key, map] : {std::pair{egashapes::mapkey, egashapes::colourmap(palette)},
+                                 std::pair{cgashapes::mapkey, cgashapes::colourmap(palette)}})
+    items.push_back({key, shapeitem({key, 256, 1, 0, 0, 0, map}, false)});
   writefile(c, file, packer::pack(resources::resourcedir(items), {packer::pass::runlengthsequences}));
 }
 

@@ -151,7 +151,7 @@ TEST_F(Walk, TheSelectionsAndARaceAgainstARival) {
   EXPECT_EQ(best.time, 1827);
   EXPECT_EQ(best.outcome, 1);  // Vi came in first
   const screenshot shots[] = {
-      {"car-selection", 24274295u}, {"opponent-selection", 1463649538u}, {"opponent-two", 4244347714u}, {"opponent-car", 328133593u},
+      {"car-selection", 2533240011u}, {"opponent-selection", 1463649538u}, {"opponent-two", 4244347714u}, {"opponent-car", 328133593u},
       {"opponent-car-gearbox", 2194796810u}, {"opponent-chosen", 624382018u}, {"mainmenu-with-rival", 952849685u},
       {"rival-results", 4201338217u}, {"rival-table", 1351182766u},
   };
