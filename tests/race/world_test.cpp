@@ -183,7 +183,7 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
   // The pieces whose drawn surface still only approximates the ground's,
   // each with the largest distance it has today, so that it gets no worse:
   // surfaces that change plane inside one drawn polygon (the bank entries'
-  // diagonal splits, the banked curve's eighteenths), the loop's way in where
+  // diagonal splits), the banked curve's chords at its outer edge, the loop's way in where
   // it leaves the ground, the tubes' facets against their planes, the
   // elevated curve's wider deck, the water ramp's raised middle and the
   // corner climbs' helix.
