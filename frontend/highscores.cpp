@@ -44,7 +44,7 @@ void resetorder() {
 template <size_t n>
 void settext(char (&field)[n], const char* text) {
   std::memset(field, 0, n);
-  std::strncpy(field, text, n - 1);
+  std::memcpy(field, text, strnlen(text, n - 1));
 }
 
 template <size_t n>

@@ -30,5 +30,8 @@ void HundredTicksEndedByTheHandler(benchmark::State& state) { deliver(state, end
 
 }  // namespace
 
-BENCHMARK(HundredTicksChainedToTheBios);
-BENCHMARK(HundredTicksEndedByTheHandler);
+// Each iteration is a second of the machine's time, and a headless machine
+// that sees no input for an hour of it ends the program: ten minutes each.
+constexpr benchmark::IterationCount seconds = 600;
+BENCHMARK(HundredTicksChainedToTheBios)->Iterations(seconds);
+BENCHMARK(HundredTicksEndedByTheHandler)->Iterations(seconds);

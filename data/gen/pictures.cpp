@@ -155,7 +155,7 @@ void draw(canvas& c, words& w, const std::map<std::string, picture>& drawn, cons
 
 void writepictures(const context& c, const std::filesystem::path& path) {
   std::istringstream in(readtext(path));
-  std::string file, text;
+  std::string file, text, maps = "0";
   std::vector<resources::item> items;
   std::map<std::string, picture> drawn;
   canvas current;
@@ -174,6 +174,8 @@ void writepictures(const context& c, const std::filesystem::path& path) {
     if (w.w.empty() || w.w[0].rfind("##", 0) == 0) continue;
     if (w.w[0] == "file" && w.w.size() == 2) {
       file = w.w[1];
+    } else if (w.w[0] == "maps" && w.w.size() == 2) {
+      maps = w.w[1];
     } else if (w.w[0] == "picture") {
       finish();
       if (w.w.size() < 4) fail(w.where + ": picture KEY WIDTH HEIGHT [hot X Y] [at X Y]");
@@ -209,9 +211,13 @@ void writepictures(const context& c, const std::filesystem::path& path) {
   // The builds of fewer colours convert the pictures as they load them, each
   // palette index through the file's own colour maps.
   const bytes palette = readpalette(c.sources / "shapes" / "palette.txt");
-  for (const auto& [key, map] : {std::pair{egashapes::mapkey, egashapes::colourmap(palette)},
-                                 std::pair{cgashapes::mapkey, cgashapes::colourmap(palette)}})
-    items.push_back({key, shapeitem({key, 256, 1, 0, 0, 0, map}, false)});
+  // A screen that picks a map by a digit of its own finds each one here.
+  for (const auto& [build, map] : {std::pair{std::string(egashapes::mapkey), egashapes::colourmap(palette)},
+                                   std::pair{std::string(cgashapes::mapkey), cgashapes::colourmap(palette)}})
+    for (const char digit : maps) {
+      const std::string key = build.substr(0, 3) + digit;
+      items.push_back({key, shapeitem({key, 256, 1, 0, 0, 0, map}, false)});
+    }
   writefile(c, file, packer::pack(resources::resourcedir(items), {packer::pass::runlengthsequences}));
 }
 

@@ -237,6 +237,7 @@ uint32_t packedbound(farptr source) {
 void packshapes(farptr source, farptr destination) {
   uint16_t n = engine::resources::entrycount(source);
   uint32_t limit = engine::memory::blockbytes(destination);
+  uint32_t sourcebytes = engine::memory::blockbytes(source);
   std::vector<uint8_t> out(driver::bundledirsize(n));
   pc::read(source, out.data(), 6 + 4u * n);
   for (uint16_t i = 0; i < n; ++i) {
@@ -248,6 +249,12 @@ void packshapes(farptr source, farptr destination) {
     const uint8_t* header = reinterpret_cast<const uint8_t*>(&s);
     out.insert(out.end(), header, header + sizeof s);
     uint32_t data = pc::linear(entry) + driver::shapeheader, bytes = static_cast<uint32_t>(s.width) * s.height;
+    // A shape whose planes would run past its bundle is a broken file, not
+    // something to read gigabytes for.
+    uint64_t planes = 0;
+    for (int k = 0; k < 4; ++k) planes += (s.planes[k] & 0x0F) != 0;
+    if (uint64_t{pc::linear(entry) - pc::linear(source)} + driver::shapeheader + planes * blockbytes(s) > sourcebytes)
+      engine::exitlist::fatalerror("packshapes - SHAPE PAST ITS BUNDLE\r\n");
     int block = 0;
     for (int k = 0; k < 4; ++k) {
       if ((s.planes[k] & 0x0F) == 0) continue;

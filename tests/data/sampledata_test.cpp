@@ -2,6 +2,7 @@
 // resource table lists, and the default track is one closed ring of road.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -90,6 +91,26 @@ TEST_F(SampleData, TheDefaultTrackIsOneClosedRing) {
     ++steps;
   } while (r != startrow || c != startcolumn);
   EXPECT_EQ(steps, roads);
+}
+
+// The builds of fewer colours find every colour map a screen asks for by its
+// digit; a missing one ends the program.
+TEST_F(SampleData, EveryPictureFileHoldsTheColourMapsItsScreensChoose) {
+  const std::map<std::string, std::string> digits = {{"zrosel.XVS", "01234567"}};
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VORTAG_GAMEDIR"))) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".XVS") continue;
+    ++files;
+    engine::memory::initmemory();
+    const pc::farptr file = engine::files::loadpackedfilequiet(name.c_str());
+    ASSERT_FALSE(file.isnull()) << name;
+    const auto wanted = digits.find(name);
+    for (const char digit : wanted == digits.end() ? std::string("0") : wanted->second)
+      for (const std::string build : {"!eg", "!cg"})
+        EXPECT_FALSE(engine::resources::locateentry(file, (build + digit).c_str()).isnull()) << name << " " << build << digit;
+  }
+  EXPECT_GE(files, 20);
 }
 
 }  // namespace

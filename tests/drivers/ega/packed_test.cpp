@@ -5,6 +5,7 @@
 
 #include "engine/resources.h"
 #include "tests/drivers/ega/fixture.h"
+#include "tests/support/fatalerror.h"
 
 namespace egatest {
 namespace {
@@ -105,6 +106,14 @@ class PackedBlits : public Ega {
     return result;
   }
 };
+
+// A height from a broken file must not send the packer through gigabytes of
+// memory beyond the bundle.
+TEST_F(PackedBlits, AShapePastItsBundleIsRefused) {
+  egashape s{4, 2, 0, 0, 0, 0, {0x01, 0x02, 0, 0}, bytes(16, 7)};
+  s.height = 0xFFFF;
+  EXPECT_FATAL(packall({s}), "SHAPE PAST ITS BUNDLE");
+}
 
 TEST_F(PackedBlits, PackedShapesDrawAsTheirUnpackedFormOnEveryTarget) {
   const struct {
