@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "drivers/mcga/mcga.h"
 #include "drivers/mcga/raster.h"
 #include "drivers/mcga/shared.h"
@@ -179,6 +183,60 @@ void raw(farptr s, place how, int16_t x, int16_t y, mode m, bool clip) {
   else rawblit<mode::copymode>(p, v);
 }
 
+// Copy-mode runs that end inside a row, for hosts with byte-masked stores:
+// a run of up to 32 bytes is one masked store whatever its length, a longer
+// one two, so the lengths' many sizes cost no mispredicted branches. Only
+// for a stream and a row apart, as a run is read whole before it is stored.
+// Returns the stream position after the last run taken; `into` and
+// `bytesleft` follow.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MCGA_MASKEDRUNS 1
+__attribute__((target("avx512bw,avx512vl,bmi2"))) const uint8_t* maskedruns(const uint8_t* s, uint8_t*& into,
+                                                                          uint32_t& bytesleft) {
+  // Kept in registers: the stores could alias the references.
+  uint8_t* to = into;
+  uint32_t left = bytesleft;
+  for (;;) {
+    const auto code = static_cast<int8_t>(s[0]);
+    const uint32_t count = code < 0 ? static_cast<uint32_t>(-code) : static_cast<uint32_t>(code);
+    if (count == 0 || count >= left) break;
+    if (count <= 32) {
+      const auto mask = static_cast<__mmask32>(_bzhi_u32(~0u, count));
+      if (code > 0) {
+        _mm256_mask_storeu_epi8(to, mask, _mm256_set1_epi8(static_cast<char>(s[1])));
+        s += 2;
+      } else {
+        _mm256_mask_storeu_epi8(to, mask, _mm256_maskz_loadu_epi8(mask, s + 1));
+        s += 1 + count;
+      }
+    } else {
+      const __mmask64 low = _bzhi_u64(~0ull, count), high = _bzhi_u64(~0ull, count > 64 ? count - 64 : 0);
+      if (code > 0) {
+        const __m512i b = _mm512_set1_epi8(static_cast<char>(s[1]));
+        _mm512_mask_storeu_epi8(to, low, b);
+        _mm512_mask_storeu_epi8(to + 64, high, b);
+        s += 2;
+      } else {
+        _mm512_mask_storeu_epi8(to, low, _mm512_maskz_loadu_epi8(low, s + 1));
+        _mm512_mask_storeu_epi8(to + 64, high, _mm512_maskz_loadu_epi8(high, s + 65));
+        s += 1 + count;
+      }
+    }
+    to += count;
+    left -= count;
+  }
+  into = to;
+  bytesleft = left;
+  return s;
+}
+bool maskedstores() {
+  static const bool host = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") &&
+                                                      __builtin_cpu_supports("avx512vl") &&
+                                                      __builtin_cpu_supports("bmi2"));
+  return host;
+}
+#endif
+
 // Where a packed shape's decoded bytes go, in reading order: row after row
 // of the shape, only the visible columns of the visible rows. A run is stored
 // a piece at a time, each piece the part of the run inside one row.
@@ -228,6 +286,9 @@ class packedrows {
     const uint8_t* s = start;
     uint8_t* to = fullrow + col;
     uint32_t left = rowleft;
+#ifdef MCGA_MASKEDRUNS
+    if (m == mode::copymode && maskedstores() && apart(to, start, 2 * rowleft)) s = maskedruns(s, to, left);
+#endif
     for (;;) {
       const auto code = static_cast<int8_t>(s[0]);
       const uint32_t count = code < 0 ? static_cast<uint32_t>(-code) : static_cast<uint32_t>(code);

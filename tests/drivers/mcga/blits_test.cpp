@@ -113,39 +113,56 @@ TEST_F(Blits, RawAndPackedShapesMatchTheModelAtEveryPlacing) {
 }
 
 // Streams made by hand, drawn where their rows lie whole in the window:
-// runs and literals of every length class up to a row, a run that ends on
-// the row's end, one that crosses it, and an end code inside a row, after
+// runs and literals of every length class up to the longest, a run that ends
+// on the row's end, one that crosses it, and an end code inside a row, after
 // which the rest of the shape keeps what was there.
 TEST_F(Blits, HandPackedStreamsDrawTheirBytesUpToTheEndCode) {
-  const uint16_t w = 36, h = 3;
-  auto literal = [](bytes& s, int n, uint8_t first) {
-    s.push_back(static_cast<uint8_t>(-n));
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<uint8_t>(first + i));
+  struct packer {
+    bytes stream, decoded;
+    void run(int n, uint8_t b) {
+      stream.push_back(static_cast<uint8_t>(n));
+      stream.push_back(b);
+      decoded.insert(decoded.end(), static_cast<size_t>(n), b);
+    }
+    void copy(int n, uint8_t first) {
+      stream.push_back(static_cast<uint8_t>(-n));
+      for (int i = 0; i < n; ++i) stream.push_back(static_cast<uint8_t>(first + i));
+      for (int i = 0; i < n; ++i) decoded.push_back(static_cast<uint8_t>(first + i));
+    }
   };
-  bytes stream, decoded;
-  auto run = [&](int n, uint8_t b) {
-    stream.push_back(static_cast<uint8_t>(n));
-    stream.push_back(b);
-    decoded.insert(decoded.end(), static_cast<size_t>(n), b);
-  };
-  auto copy = [&](int n, uint8_t first) {
-    literal(stream, n, first);
-    for (int i = 0; i < n; ++i) decoded.push_back(static_cast<uint8_t>(first + i));
-  };
-  run(1, 0x11), copy(2, 0x20), run(5, 0x12), copy(9, 0x30), run(19, 0x13);  // row 0 ends with the run
-  copy(17, 0x40), run(33, 0x14);                                             // crosses into row 2
-  copy(4, 0x60);
-  stream.push_back(static_cast<uint8_t>(driver::packedend));
-  farptr s = makeshape(static_cast<uint16_t>(stream.size()), 1, stream);
-  pc::poke16(s, w);
-  pc::poke16(s + 2, h);
-  driver::shared::setclip(0, 40, 0, 24);
-  for (auto put : {mcga::putpackedxy, mcga::putpackedclipxy}) {
-    scribble();
-    image expected = capture();
-    for (size_t i = 0; i < decoded.size(); ++i) expected.at(2 + static_cast<int>(i % w), 5 + static_cast<int>(i / w)) = decoded[i];
-    put(s, 2, 5);
-    EXPECT_EQ(capture(), expected);
+  packer shortruns, longruns;
+  {
+    packer& k = shortruns;  // rows of 36
+    k.run(1, 0x11), k.copy(2, 0x20), k.run(5, 0x12), k.copy(9, 0x30), k.run(19, 0x13);  // row 0 ends with the run
+    k.copy(17, 0x40), k.run(33, 0x14);                                                   // crosses into row 2
+    k.copy(4, 0x60);
+  }
+  {
+    packer& k = longruns;  // rows of 270
+    k.copy(64, 0x10), k.run(65, 0x15), k.copy(127, 0x80), k.run(14, 0x16);  // row 0 ends with the run
+    k.run(127, 0x17), k.copy(65, 0x20), k.run(64, 0x18), k.copy(33, 0x70);  // crosses into row 2
+    k.copy(32, 0x90), k.run(32, 0x19);
+  }
+  const struct {
+    packer& k;
+    uint16_t w, h, windowwidth;
+  } cases[] = {{shortruns, 36, 3, 40}, {longruns, 270, 3, 280}};
+  for (const auto& t : cases) {
+    makewindow(t.windowwidth, 24);
+    driver::shared::setclip(0, static_cast<int16_t>(t.windowwidth), 0, 24);
+    bytes stream = t.k.stream;
+    stream.push_back(static_cast<uint8_t>(driver::packedend));
+    farptr s = makeshape(static_cast<uint16_t>(stream.size()), 1, stream);
+    pc::poke16(s, t.w);
+    pc::poke16(s + 2, t.h);
+    for (auto put : {mcga::putpackedxy, mcga::putpackedclipxy}) {
+      scribble();
+      image expected = capture();
+      for (size_t i = 0; i < t.k.decoded.size(); ++i)
+        expected.at(2 + static_cast<int>(i % t.w), 5 + static_cast<int>(i / t.w)) = t.k.decoded[i];
+      put(s, 2, 5);
+      EXPECT_EQ(capture(), expected) << t.w;
+    }
   }
   expectguards();
 }
