@@ -1,6 +1,7 @@
 #include "engine/display.h"
 
 #include <cstddef>
+#include <stdexcept>
 
 #include "engine/exitlist.h"
 #include "engine/memory.h"
@@ -9,6 +10,12 @@
 #include "platform/modulestate.h"
 
 namespace engine::display {
+
+const driver::entries& driverentries() {
+  if (driver::current == nullptr) throw std::logic_error("no display driver selected");
+  return *driver::current;
+}
+
 namespace {
 
 constexpr uint16_t statusport = 0x3DA;

@@ -10,6 +10,9 @@
 
 namespace engine::display {
 
+// The display driver's entries: how the layers above the engine draw.
+const driver::entries& driverentries();
+
 // Remembers the mode and equipment byte DOS had (once) and lists the restore
 // in the exit list.
 void savevideomode();

@@ -29,6 +29,8 @@
 #include "race/simulation.h"
 #include "race/viewsettings.h"
 
+using engine::display::driverentries;
+
 namespace frontend::carselect {
 namespace {
 
@@ -74,7 +76,6 @@ struct session {
   screenrect view{0, 320, 0, viewheight};
 };
 
-const driver::entries& drv() { return screen::display(); }
 
 // The car ids of the files car????.res here, at most 32 of them, sorted.
 std::vector<std::string> gathercars() {
@@ -106,12 +107,12 @@ void panel(int16_t x, int16_t y, int16_t w, int16_t h) {
 // The graph's scale in the small font, black on white.
 void drawgraphlabels() {
   fonts::usesmallfont();
-  drv().setfontcolours(0, screen::logical(15));
+  driverentries().setfontcolours(0, screen::logical(15));
   const struct {
     const char* text;
     int16_t x, y;
   } labels[] = {{"150", 9, 115}, {"100", 9, 135}, {" 50", 9, 155}, {"  0", 9, 175}, {"0  20  40", 26, 185}};
-  for (const auto& l : labels) drv().drawtextbox(l.text, l.x, l.y);
+  for (const auto& l : labels) driverentries().drawtextbox(l.text, l.x, l.y);
   kit::usedefaultfont();
 }
 
@@ -130,7 +131,7 @@ void drawspeedgraph() {
     const int32_t speed = car.roadspeed >> 8;
     const auto y = static_cast<int16_t>(graphbottom - speed * graphheight / graphspeed);
     if (y < graphtop) break;
-    drv().plotpixel(static_cast<int16_t>(graphleft + graphwidth * k / graphsteps), y, colour);
+    driverentries().plotpixel(static_cast<int16_t>(graphleft + graphwidth * k / graphsteps), y, colour);
   }
   setup.tickrate = kept.tickrate;
   setup.playergearbox = kept.playergearbox;
@@ -141,13 +142,13 @@ void drawspeedgraph() {
 void drawdescription(const session& s) {
   const std::string text = screen::text(s.carresource, "des");
   fonts::usesmallfont();
-  drv().setfontcolours(0, 0);
+  driverentries().setfontcolours(0, 0);
   const auto height = static_cast<int16_t>(pc::peek16(fonts::smallfont() + 14));
   int16_t y = 116;
   size_t from = 0;
   while (from <= text.size()) {
     const size_t end = std::min(text.find(']', from), text.size());
-    drv().drawtext(text.substr(from, end - from).c_str(), 88, y);
+    driverentries().drawtext(text.substr(from, end - from).c_str(), 88, y);
     y = static_cast<int16_t>(y + height);
     from = end + 1;
   }
@@ -166,7 +167,7 @@ void loadcar(session& s) {
   panel(0, 103, 320, 97);
   panel(5, 109, 70, 85);
   panel(82, 109, 140, 85);
-  drv().putshapepos(engine::resources::locateshape(s.pictures, "grap"));
+  driverentries().putshapepos(engine::resources::locateshape(s.pictures, "grap"));
   drawgraphlabels();
   for (int b = 0; b < buttons; ++b) drawbuttonat(s, b);
   drawspeedgraph();
@@ -177,8 +178,8 @@ void loadcar(session& s) {
 // opponent's picture beside it.
 void drawview(session& s) {
   kit::drawtobuffer();
-  drv().setclip(s.view.left, s.view.right, s.view.top, s.view.bottom);
-  drv().putshapeclippos(engine::resources::locateshape(s.pictures, "stop"));
+  driverentries().setclip(s.view.left, s.view.right, s.view.top, s.view.bottom);
+  driverentries().putshapeclippos(engine::resources::locateshape(s.pictures, "stop"));
   race::pipeline::setcamera(0, camerapitch, 0, s.view, false);
   const rs::shape3drecord& shape = rs::carshape(race::playercar, rs::carfull);
   race::pipeline::drawobject o{};
@@ -190,17 +191,17 @@ void drawview(session& s) {
   o.paintset = s.paint < shape.paintsets ? s.paint : 0;
   race::pipeline::addshape(o);
   race::pipeline::drawpolylist();
-  drv().setclip(0, 320, 0, 200);
-  if (!s.portrait.isnull()) drv().putshapexy(engine::display::windowblock(s.portrait), portraitx, 0);
+  driverentries().setclip(0, 320, 0, 200);
+  if (!s.portrait.isnull()) driverentries().putshapexy(engine::display::windowblock(s.portrait), portraitx, 0);
 }
 
 // A part of the picture window onto the screen.
 void copytoscreen(const session& s, const screenrect& r) {
   kit::drawtoscreen();
   mi::hidecursor();
-  drv().setclip(r.left, r.right, r.top, r.bottom);
-  drv().putshapeclippos(engine::display::windowblock(s.window));
-  drv().setclip(0, 320, 0, 200);
+  driverentries().setclip(r.left, r.right, r.top, r.bottom);
+  driverentries().putshapeclippos(engine::display::windowblock(s.window));
+  driverentries().setclip(0, 320, 0, 200);
   mi::showcursor();
 }
 
@@ -267,10 +268,10 @@ void run(session& s) {
 
 // The opponent's picture at the right of the view, kept from the screen.
 pc::farptr keepportrait() {
-  const pc::farptr w = drv().windowdef(portraitwidth, viewheight, 15);
+  const pc::farptr w = driverentries().windowdef(portraitwidth, viewheight, 15);
   kit::drawtoscreen();
   mi::hidecursor();
-  drv().getshapexy(engine::display::windowblock(w), portraitx, 0);
+  driverentries().getshapexy(engine::display::windowblock(w), portraitx, 0);
   return w;
 }
 

@@ -16,6 +16,8 @@
 #include "race/ground.h"
 #include "race/piecetable.h"
 
+using engine::display::driverentries;
+
 namespace frontend::editorview {
 namespace {
 
@@ -45,7 +47,6 @@ struct editorviewstate {
 };
 pc::modulestate<editorviewstate> self;
 
-const driver::entries& drv() { return screen::display(); }
 
 gamesetup::trackblock& track() {
   return *reinterpret_cast<gamesetup::trackblock*>(pc::at(race::ground::trackblock(), sizeof(gamesetup::trackblock)));
@@ -60,8 +61,8 @@ int pictureindex(uint8_t code) { return code < codes ? code : 4; }  // run-time 
 
 // A piece's picture over what is under it: the mask ANDed, the picture ORed.
 void drawpiece(const resources& r, uint8_t code, int16_t x, int16_t y) {
-  drv().andshapeclipxy(r.masks[pictureindex(code)], x, y);
-  drv().orshapeclipxy(r.pictures[pictureindex(code)], x, y);
+  driverentries().andshapeclipxy(r.masks[pictureindex(code)], x, y);
+  driverentries().orshapeclipxy(r.pictures[pictureindex(code)], x, y);
 }
 
 int16_t cellx(const editorstate& s, int c) { return static_cast<int16_t>(mapx + cellsize * (c - s.firstcolumn)); }
@@ -69,7 +70,7 @@ int16_t celly(const editorstate& s, int r) { return static_cast<int16_t>(mapy + 
 
 void drawground(const resources& r, const editorstate& s, int row, int column) {
   const uint8_t t = terrainat(row, column);
-  drv().putshapeclipxy(t < terraincodes ? r.ground[t] : r.empty, cellx(s, column), celly(s, row));
+  driverentries().putshapeclipxy(t < terraincodes ? r.ground[t] : r.empty, cellx(s, column), celly(s, row));
 }
 
 // The owner of a filler, when the grid has room for it.
@@ -103,7 +104,7 @@ void drawmap(const resources& r, const editorstate& s) {
       }
       pictures[orow][ocolumn] = true;
     }
-  drv().setclip(mapx, mapright, mapy, mapbottom);
+  driverentries().setclip(mapx, mapright, mapy, mapbottom);
   for (int row = 0; row < gridsize; ++row)
     for (int column = 0; column < gridsize; ++column)
       if (ground[row][column]) drawground(r, s, row, column);
@@ -111,7 +112,7 @@ void drawmap(const resources& r, const editorstate& s) {
     for (int column = 0; column < gridsize; ++column)
       if (pictures[row][column] && piece(tileat(row, column)))
         drawpiece(r, tileat(row, column), cellx(s, column), celly(s, row));
-  drv().setclip(0, 320, 0, 200);
+  driverentries().setclip(0, 320, 0, 200);
 }
 
 void drawbars(const editorstate& s) {
@@ -128,7 +129,7 @@ void drawpalette(const resources& r, const editorstate& s) {
     const auto y = static_cast<int16_t>(palettey + cellsize * (i / side));
     const uint8_t code = codes[static_cast<size_t>(i)];
     const bool terrain = s.page == 0 && code < terraincodes;
-    drv().putshapexy(terrain ? r.ground[code] : r.empty, x, y);
+    driverentries().putshapexy(terrain ? r.ground[code] : r.empty, x, y);
   }
   if (s.page == 0) return;
   for (int i = 0; i < side * side; ++i) {
@@ -161,9 +162,9 @@ std::string cursorname(const resources& r, const editorstate& s) {
 
 void drawname(const resources& r, const editorstate& s) {
   self.name = cursorname(r, s);
-  drv().fillrect(mapx, 190, 208, 10, screen::element(kit::buttonfill));
-  drv().setfontcolours(0, 0);
-  drv().drawtext(self.name.c_str(), namex, namey);
+  driverentries().fillrect(mapx, 190, 208, 10, screen::element(kit::buttonfill));
+  driverentries().setfontcolours(0, 0);
+  driverentries().drawtext(self.name.c_str(), namex, namey);
 }
 
 // The rectangle the palette cursor outlines.
@@ -179,10 +180,10 @@ place palettebox(const resources& r, const editorstate& s) {
 // A part of the picture window onto the screen.
 void uncover(int16_t left, int16_t right, int16_t top, int16_t bottom) {
   kit::drawtoscreen();
-  drv().setclip(std::max<int16_t>(left, 0), std::min<int16_t>(right, 320), std::max<int16_t>(top, 0),
+  driverentries().setclip(std::max<int16_t>(left, 0), std::min<int16_t>(right, 320), std::max<int16_t>(top, 0),
                 std::min<int16_t>(bottom, 200));
-  drv().putshapeclippos(engine::display::windowblock(kit::picturewindow()));
-  drv().setclip(0, 320, 0, 200);
+  driverentries().putshapeclippos(engine::display::windowblock(kit::picturewindow()));
+  driverentries().setclip(0, 320, 0, 200);
 }
 
 // The cursor's picture: by the size of the code to be placed.
@@ -243,7 +244,7 @@ paletteitem itemat(int row, int column) {
 
 void drawscreen(const resources& r, const editorstate& s) {
   kit::drawtobuffer();
-  drv().clearwindow(screen::element(kit::buttonfill));
+  driverentries().clearwindow(screen::element(kit::buttonfill));
   const uint16_t light = screen::element(kit::buttonlight), dark = screen::element(kit::buttondark),
                  middle = screen::element(kit::buttonfill);
   drawbuttonat(r, titlebutton, "bti");
@@ -276,10 +277,10 @@ void drawcursor(const resources& r, const editorstate& s, bool on) {
     const int16_t x = cellx(s, s.column), y = celly(s, s.row);
     if (on) {
       kit::drawtoscreen();
-      drv().setclip(mapx, mapright, mapy, mapbottom);
-      drv().andshapeclipxy(r.cursormasks[static_cast<size_t>(size)], x, y);
-      drv().orshapeclipxy(r.cursors[static_cast<size_t>(size)], x, y);
-      drv().setclip(0, 320, 0, 200);
+      driverentries().setclip(mapx, mapright, mapy, mapbottom);
+      driverentries().andshapeclipxy(r.cursormasks[static_cast<size_t>(size)], x, y);
+      driverentries().orshapeclipxy(r.cursors[static_cast<size_t>(size)], x, y);
+      driverentries().setclip(0, 320, 0, 200);
     } else {
       uncover(x, static_cast<int16_t>(x + 2 * cellsize), y, static_cast<int16_t>(y + 2 * cellsize));
     }
@@ -288,10 +289,10 @@ void drawcursor(const resources& r, const editorstate& s, bool on) {
     if (on) {
       kit::drawtoscreen();
       const uint16_t c = screen::logical(15);
-      drv().xorrect(static_cast<int16_t>(p.x - 1), static_cast<int16_t>(p.y - 1), static_cast<int16_t>(p.width + 2), 1, c);
-      drv().xorrect(static_cast<int16_t>(p.x - 1), static_cast<int16_t>(p.y + p.height), static_cast<int16_t>(p.width + 2), 1, c);
-      drv().xorrect(static_cast<int16_t>(p.x - 1), p.y, 1, p.height, c);
-      drv().xorrect(static_cast<int16_t>(p.x + p.width), p.y, 1, p.height, c);
+      driverentries().xorrect(static_cast<int16_t>(p.x - 1), static_cast<int16_t>(p.y - 1), static_cast<int16_t>(p.width + 2), 1, c);
+      driverentries().xorrect(static_cast<int16_t>(p.x - 1), static_cast<int16_t>(p.y + p.height), static_cast<int16_t>(p.width + 2), 1, c);
+      driverentries().xorrect(static_cast<int16_t>(p.x - 1), p.y, 1, p.height, c);
+      driverentries().xorrect(static_cast<int16_t>(p.x + p.width), p.y, 1, p.height, c);
     } else {
       uncover(static_cast<int16_t>(p.x - 1), static_cast<int16_t>(p.x + p.width + 1), static_cast<int16_t>(p.y - 1),
               static_cast<int16_t>(p.y + p.height + 1));

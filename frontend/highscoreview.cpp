@@ -3,6 +3,7 @@
 #include <string>
 
 #include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/dialogs.h"
 #include "engine/menuinput.h"
 #include "engine/texts.h"
@@ -12,6 +13,8 @@
 #include "frontend/highscores.h"
 #include "race/cardata.h"
 #include "race/opponent.h"
+
+using engine::display::driverentries;
 
 namespace frontend::highscores {
 namespace {
@@ -23,8 +26,7 @@ constexpr int newestelement = 26;
 constexpr int16_t prompty = 130;  // in the lower half, so the new row stays in view
 constexpr uint32_t nametimeout = 30000;
 
-const driver::entries& drv() { return *driver::current; }
-uint16_t white() { return drv().colours.logicalcolours[14]; }
+uint16_t white() { return driverentries().colours.logicalcolours[14]; }
 
 std::string maintext(const char* key) {
   char buffer[128];
@@ -32,7 +34,7 @@ std::string maintext(const char* key) {
   return buffer;
 }
 
-void drawat(const std::string& text, int16_t x, int16_t y) { drv().drawtext(text.c_str(), x, y); }
+void drawat(const std::string& text, int16_t x, int16_t y) { driverentries().drawtext(text.c_str(), x, y); }
 
 // The opponent's column: its two-letter name and its car's short name.
 std::string opponenttext() {
@@ -52,7 +54,7 @@ void reveal() {
 void drawhighscorerow(int row, int16_t y, uint16_t colour) {
   const rowtexts t = formathighscore(row);
   fonts::usesmallfont();
-  drv().setfontcolours(colour, 0);
+  driverentries().setfontcolours(colour, 0);
   drawat(t.name, namecolumn, y);
   drawat(t.car, carcolumn, y);
   drawat(t.opponent, opponentcolumn, y);

@@ -19,6 +19,8 @@
 #include "race/pipeline.h"
 #include "race/simulation.h"
 
+using engine::display::driverentries;
+
 namespace frontend::intro {
 namespace {
 
@@ -26,7 +28,6 @@ namespace fm = engine::fixmath;
 namespace pl = race::pipeline;
 namespace dr = race::dirtyrects;
 using dr::screenrect;
-using screen::display;
 
 constexpr int16_t centre = 1024;  // the logo stands at (1024, 0, 1024)
 constexpr fm::vector3 startcamera{1024, 300, 1024};
@@ -78,15 +79,15 @@ struct introrun {
 };
 
 void erase(const pagememory& m, const screenrect& shapes) {
-  for (int i = 0; i < m.count; ++i) display().plotpixel(m.stars[i].x, m.stars[i].y, 0);
+  for (int i = 0; i < m.count; ++i) driverentries().plotpixel(m.stars[i].x, m.stars[i].y, 0);
   screenrect both{};
   dr::unionrect(m.shapes, shapes, both);
   if (dr::intersectrect(both, view) == 0)
-    display().fillrect(both.left, both.top, s16(both.right - both.left), s16(both.bottom - both.top), 0);
+    driverentries().fillrect(both.left, both.top, s16(both.right - both.left), s16(both.bottom - both.top), 0);
 }
 
 void drawstars(introrun& run, const viewpoint& v, pagememory& m, screenrect& drawn) {
-  const uint16_t colours = display().colours.colourcount;
+  const uint16_t colours = driverentries().colours.colourcount;
   m.count = 0;
   for (const star& s : run.stars) {
     const fm::vector3 relative{s16(s.x - v.eye.x), s16(s.y - v.eye.y), s16(s.z - v.eye.z)};
@@ -95,7 +96,7 @@ void drawstars(introrun& run, const viewpoint& v, pagememory& m, screenrect& dra
     if (seen.z <= nearest) continue;
     const fm::screenpoint p = fm::projectpoint(seen);
     if (p.x < 0 || p.x >= 320 || p.y < 0 || p.y >= 200) continue;
-    display().plotpixel(p.x, p.y, screen::logical(run.colour));
+    driverentries().plotpixel(p.x, p.y, screen::logical(run.colour));
     run.colour = static_cast<uint16_t>(run.colour + 1 < colours ? run.colour + 1 : 1);
     m.stars[m.count++] = p;
     dr::extendrect(p.x, p.y, drawn);
@@ -126,7 +127,7 @@ void drawintroframe(introrun& run, const viewpoint& v, bool riding, bool late, c
     pl::addshape(o);
   }
   if (run.partial) erase(m, shapes);
-  else display().clearwindow(0);
+  else driverentries().clearwindow(0);
   screenrect drawn = shapes;
   drawstars(run, v, m, drawn);
   pl::drawpolylist();
@@ -141,15 +142,15 @@ void showframe(const introrun& run, const screenrect& before) {
   engine::menuinput::hidecursor();
   engine::toolkit::drawtoscreen();
   if (!run.partial) {
-    display().putshapepos(page);
+    driverentries().putshapepos(page);
     return;
   }
   screenrect both{};
   dr::unionrect(before, run.pages[run.page].drawn, both);
   if (dr::intersectrect(both, view) != 0) return;
-  display().setclip(both.left, both.right, both.top, both.bottom);
-  display().putshapeclippos(page);
-  display().setclip(0, 320, 0, 200);
+  driverentries().setclip(both.left, both.right, both.top, both.bottom);
+  driverentries().putshapeclippos(page);
+  driverentries().setclip(0, 320, 0, 200);
 }
 
 void loadshapes(introrun& run, pc::farptr file) {
@@ -190,8 +191,8 @@ int16_t introanimation() {
   introrun run;
   const pc::farptr file = engine::shapes3d::open3dshapes("title");
   loadshapes(run, file);
-  const bool twopages = display().startup.twopages != 0;
-  if (!twopages) run.window = display().windowdef(320, 200, 15);
+  const bool twopages = driverentries().startup.twopages != 0;
+  if (!twopages) run.window = driverentries().windowdef(320, 200, 15);
   makestars(run.stars);
   fm::setfieldofview(40, 40, 320, 200);
   loadcar();
@@ -230,11 +231,11 @@ int16_t introanimation() {
     if (!late) target = at;
 
     const screenrect before = run.pages[run.page].drawn;
-    if (twopages) display().drawhidden();
-    else display().setwindow(run.window);
+    if (twopages) driverentries().drawhidden();
+    else driverentries().setwindow(run.window);
     drawintroframe(run, v, riding, late, car);
     if (twopages) {
-      display().flippage();
+      driverentries().flippage();
       run.page ^= 1;
     } else {
       showframe(run, before);
@@ -245,10 +246,10 @@ int16_t introanimation() {
     }
   }
 
-  if (twopages && display().displayedpage() != 0) {
-    display().drawhidden();
-    display().clearwindow(0);
-    display().flippage();
+  if (twopages && driverentries().displayedpage() != 0) {
+    driverentries().drawhidden();
+    driverentries().clearwindow(0);
+    driverentries().flippage();
   }
   if (!twopages) {
     engine::toolkit::drawtoscreen();

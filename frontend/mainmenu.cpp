@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/dialogs.h"
+#include "engine/display.h"
 #include "engine/filechooser.h"
 #include "engine/hotkeydialogs.h"
 #include "engine/input.h"
@@ -17,6 +18,8 @@
 #include "frontend/startup.h"
 #include "race/replayfile.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace frontend::mainmenu {
 
@@ -49,7 +52,7 @@ pc::farptr drawmenupicture() {
   const pc::farptr window = screen::openpicturewindow();
   const pc::farptr pictures = engine::loading::loadwithretry(engine::loading::shapefile, "zrmsel");
   tk::drawtobuffer();
-  screen::display().putshapepos(engine::resources::locateshape(pictures, "scrn"));
+  driverentries().putshapepos(engine::resources::locateshape(pictures, "scrn"));
   engine::memory::releasememory(pictures);
   return window;
 }
@@ -83,7 +86,7 @@ bool choosereplay(pc::farptr misc) {
 void drawoptionsscreen(pc::farptr misc) {
   engine::menuinput::hidecursor();
   tk::drawtoscreen();
-  screen::display().clearwindow(screen::element(22));
+  driverentries().clearwindow(screen::element(22));
   for (const auto& [key, y] : {std::pair{"gvor", 6}, std::pair{"gver", 16}}) {
     const std::string t = screen::text(misc, key);
     tk::shadowtext(t.c_str(), tk::centrex(t.c_str()), static_cast<int16_t>(y), screen::logical(15), 0);

@@ -17,6 +17,8 @@
 #include "frontend/gamesetup.h"
 #include "frontend/screen.h"
 
+using engine::display::driverentries;
+
 namespace frontend::opponentselect {
 namespace {
 
@@ -46,19 +48,19 @@ char digit(int opponent) { return static_cast<char>('0' + opponent); }
 
 // A picture of "zrosel" through the colour map the digit selects.
 void drawpicture(const session& s, const std::string& key, char map) {
-  screen::display().loadcolourmap(s.pictures, map);
-  screen::display().putkeyedclippos(engine::resources::locateshape(s.pictures, key.c_str()));
+  driverentries().loadcolourmap(s.pictures, map);
+  driverentries().putkeyedclippos(engine::resources::locateshape(s.pictures, key.c_str()));
 }
 
 // The text in the small font, black on white, a line at each "]".
 void drawdescription(const std::string& text) {
   fonts::usesmallfont();
-  screen::display().setfontcolours(0, screen::logical(15));
+  driverentries().setfontcolours(0, screen::logical(15));
   const auto height = static_cast<int16_t>(pc::peek16(fonts::smallfont() + 14));
   int16_t y = texty;
   for (size_t from = 0; from <= text.size(); y = static_cast<int16_t>(y + height)) {
     const size_t end = std::min(text.find(']', from), text.size());
-    screen::display().drawtextbox(text.substr(from, end - from).c_str(), textx, y);
+    driverentries().drawtextbox(text.substr(from, end - from).c_str(), textx, y);
     from = end + 1;
   }
   kit::usedefaultfont();

@@ -25,6 +25,8 @@
 #include "race/simulation.h"
 #include "race/tables.h"
 
+using engine::display::driverentries;
+
 namespace frontend::results {
 namespace {
 
@@ -32,7 +34,6 @@ namespace tk = engine::toolkit;
 namespace dlg = engine::dialogs;
 namespace rr = raceremarks;
 using engine::keyboard::keycode;
-using screen::display;
 using screen::element;
 
 constexpr keycode enter = 13, space = 32, esc = 27, left = 0x4B00, right = 0x4D00;
@@ -124,7 +125,7 @@ void drawpicture(const screenrun& run) {
   const placed p = pictureof(run);
   tk::bevelframe(static_cast<int16_t>(p.x - 3), static_cast<int16_t>(p.y - 3), static_cast<int16_t>(p.width + 6),
                  static_cast<int16_t>(p.height + 6), element(19), element(21), element(20));
-  display().putpackedclipxy(p.shape, p.x, p.y);
+  driverentries().putpackedclipxy(p.shape, p.x, p.y);
 }
 
 int measure(const std::string& s) { return engine::display::textwidth(s.c_str()); }
@@ -132,12 +133,12 @@ int measure(const std::string& s) { return engine::display::textwidth(s.c_str())
 void drawremarks(const screenrun& run) {
   drawpicture(run);
   fonts::usesmallfont();
-  display().setfontcolours(0, 0);
+  driverentries().setfontcolours(0, 0);
   const int width = pictureof(run).x - remarkgap - remarkx;
   int16_t y = remarky;
   for (const std::string& text : run.remarktexts)
     for (const std::string& line : rr::wrap(text, width, measure)) {
-      display().drawtext(line.c_str(), remarkx, y);
+      driverentries().drawtext(line.c_str(), remarkx, y);
       y = static_cast<int16_t>(y + remarkstep);
     }
   tk::usedefaultfont();
@@ -168,10 +169,10 @@ void animate(screenrun& run, uint16_t elapsed) {
   const placed p = pictureof(run);
   engine::menuinput::hidecursor();
   tk::drawtoscreen();
-  display().setclip(static_cast<int16_t>(p.x - 3), static_cast<int16_t>(p.x + p.width + 3),
+  driverentries().setclip(static_cast<int16_t>(p.x - 3), static_cast<int16_t>(p.x + p.width + 3),
                     static_cast<int16_t>(p.y - 3), static_cast<int16_t>(p.y + p.height + 3));
-  display().putshapeclippos(engine::display::windowblock(run.window));
-  display().setclip(0, 320, 0, 200);
+  driverentries().putshapeclippos(engine::display::windowblock(run.window));
+  driverentries().setclip(0, 320, 0, 200);
   engine::menuinput::showcursor();
 }
 

@@ -7,6 +7,8 @@
 #include "engine/texts.h"
 #include "engine/toolkit.h"
 
+using engine::display::driverentries;
+
 namespace frontend::screen {
 namespace {
 
@@ -14,10 +16,9 @@ constexpr uint16_t allplanes = 15;
 
 }  // namespace
 
-const driver::entries& display() { return *driver::current; }
 
 pc::farptr openpicturewindow() {
-  const pc::farptr window = display().windowdef(320, 200, allplanes);
+  const pc::farptr window = driverentries().windowdef(320, 200, allplanes);
   engine::toolkit::setpicturewindow(window);
   return window;
 }
@@ -28,7 +29,7 @@ void closepicturewindow(pc::farptr window) {
   engine::display::releasewindow(window);
 }
 
-uint16_t logical(int colour) { return display().colours.logicalcolours[colour - 1]; }
+uint16_t logical(int colour) { return driverentries().colours.logicalcolours[colour - 1]; }
 uint16_t element(int index) { return engine::dialogs::elementcolour(index); }
 
 driver::shape header(pc::farptr shape) {
@@ -38,7 +39,7 @@ driver::shape header(pc::farptr shape) {
 }
 
 int16_t pixelwidth(pc::farptr shape) {
-  return static_cast<int16_t>(header(shape).width * display().startup.pixelsperbyte);
+  return static_cast<int16_t>(header(shape).width * driverentries().startup.pixelsperbyte);
 }
 
 std::string text(pc::farptr resource, const char* key) {

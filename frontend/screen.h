@@ -23,7 +23,6 @@ pc::farptr openpicturewindow();
 // Released (windows go newest first); the picture window is forgotten.
 void closepicturewindow(pc::farptr window);
 
-const driver::entries& display();
 // The build's value of logical colour 1..15, and of a screen element.
 uint16_t logical(int colour);
 uint16_t element(int index);

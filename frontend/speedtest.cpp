@@ -1,8 +1,11 @@
 #include "frontend/speedtest.h"
 
 #include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/toolkit.h"
 #include "race/dirtyrects.h"
+
+using engine::display::driverentries;
 
 namespace frontend::speedtest {
 namespace {
@@ -11,24 +14,23 @@ constexpr int rounds = 15;
 constexpr int16_t growthpoints = 400;
 constexpr int moregrowthcount = 146 * 255;
 
-const driver::entries& display() { return *driver::current; }
 
 }  // namespace
 
 timings measure() {
-  display().drawvisible();
-  display().setclip(0, 320, 0, 120);
+  driverentries().drawvisible();
+  driverentries().setclip(0, 320, 0, 120);
   engine::toolkit::elapsedticks();
-  for (int i = 0; i < rounds; ++i) display().clearwindow(0);
+  for (int i = 0; i < rounds; ++i) driverentries().clearwindow(0);
   timings t{};
   t.clears = engine::toolkit::elapsedticks();
 
-  display().setclip(0, 320, 0, 60);
+  driverentries().setclip(0, 320, 0, 60);
   race::dirtyrects::screenrect r{};
   for (int i = 0; i < rounds; ++i) {
     r = {0, 0, 0, 0};
     for (int16_t j = 0; j < growthpoints; ++j) race::dirtyrects::extendrect(j, j, r);
-    display().clearwindow(0);
+    driverentries().clearwindow(0);
   }
   t.growths = engine::toolkit::elapsedticks();
 
@@ -36,7 +38,7 @@ timings measure() {
     race::dirtyrects::extendrect(static_cast<int16_t>(i % growthpoints), static_cast<int16_t>(i % growthpoints), r);
   t.moregrowths = engine::toolkit::elapsedticks();
   // The screens that follow draw on the whole screen.
-  display().setclip(0, 320, 0, 200);
+  driverentries().setclip(0, 320, 0, 200);
   return t;
 }
 

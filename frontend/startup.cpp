@@ -1,6 +1,5 @@
 #include "frontend/startup.h"
 
-#include <stdexcept>
 
 #include "drivers/mcga/driver.h"
 #include "engine/display.h"
@@ -22,6 +21,8 @@
 #include "platform/modulestate.h"
 #include "race/pipeline.h"
 
+using engine::display::driverentries;
+
 namespace frontend::startup {
 namespace {
 
@@ -36,11 +37,6 @@ struct startupstate {
   char sounddriver[sizeof defaultsounddriver] = {'p', 'c', '1', '5', '\0'};
 };
 pc::modulestate<startupstate> self;
-
-const driver::entries& display() {
-  if (driver::current == nullptr) throw std::logic_error("no display driver selected");
-  return *driver::current;
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -58,13 +54,13 @@ void readswitch(const char* argument) {
 }
 
 void enterdisplaymode() {
-  display().initvideo();
+  driverentries().initvideo();
   if (self.hercules) engine::display::herculesgraphics();
 }
 
 void clearvisiblescreen() {
-  display().drawvisible();
-  display().clearscreen(0);
+  driverentries().drawvisible();
+  driverentries().clearscreen(0);
 }
 
 // A driver that does not start ends the game after putting back what
@@ -81,7 +77,7 @@ void loadsound() {
 
 // The 3D pipeline draws with the build's own material tables.
 void selectmaterials() {
-  const driver::colourtables& c = display().colours;
+  const driver::colourtables& c = driverentries().colours;
   race::pipeline::setmaterials(c.materialcolour, c.materialsecond, c.materialkind, c.materialpattern);
 }
 
@@ -121,7 +117,7 @@ void gamestartup(int argc, char** argv) {
   engine::input::numlockoff();
   engine::keyboard::getkey();
   engine::hotkeydialogs::registerhotkeys();
-  if (display().startup.sparememory) engine::memory::initmemoryspare(display().startup.sparememory);
+  if (driverentries().startup.sparememory) engine::memory::initmemoryspare(driverentries().startup.sparememory);
   else engine::memory::initmemory();
   engine::texts::setlanguage('e');
   readswitches(argc, argv);

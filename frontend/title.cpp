@@ -16,11 +16,12 @@
 #include "frontend/intro.h"
 #include "frontend/screen.h"
 
+using engine::display::driverentries;
+
 namespace frontend::title {
 namespace {
 
 namespace tk = engine::toolkit;
-using screen::display;
 
 constexpr uint16_t pictureticks = 400;
 constexpr uint16_t creditticks = 500;
@@ -58,7 +59,7 @@ static_assert(std::size(names) == 17);
 // One picture of the title, dissolved in and held; the key that cut it short.
 keycode showpicture(pc::farptr pictures, const char* key) {
   tk::drawtobufferclear();
-  display().putshapepos(engine::resources::locateshape(pictures, key));
+  driverentries().putshapepos(engine::resources::locateshape(pictures, key));
   if (const keycode k = tk::flashsprite(tk::picturewindow(), 0)) return k;
   return tk::delayticks(pictureticks);
 }
@@ -87,8 +88,8 @@ bool slidearrow(pc::farptr arrow) {
     x = static_cast<int16_t>(std::max<int32_t>(h.posx, x - 2 * int32_t{elapsed}));
     engine::menuinput::hidecursor();
     tk::drawtoscreen();
-    display().putshapeclipxy(arrow, x, h.posy);
-    display().fillrect(static_cast<int16_t>(x + width), h.posy, slidestrip, static_cast<int16_t>(h.height), 0);
+    driverentries().putshapeclipxy(arrow, x, h.posy);
+    driverentries().fillrect(static_cast<int16_t>(x + width), h.posy, slidestrip, static_cast<int16_t>(h.height), 0);
   }
   return false;
 }
@@ -99,13 +100,13 @@ bool animatearrow(pc::farptr pictures, int16_t band) {
   for (char frame = '1'; frame <= '8'; ++frame) {
     const char key[] = {'a', 'r', 'w', frame, '\0'};
     tk::drawtobuffer();
-    display().fillrect(0, band, 320, static_cast<int16_t>(200 - band), 0);
-    display().putshapepos(engine::resources::locateshape(pictures, key));
+    driverentries().fillrect(0, band, 320, static_cast<int16_t>(200 - band), 0);
+    driverentries().putshapepos(engine::resources::locateshape(pictures, key));
     engine::menuinput::hidecursor();
     tk::drawtoscreen();
-    display().setclip(0, 320, band, 200);
-    display().putshapeclippos(engine::display::windowblock(window));
-    display().setclip(0, 320, 0, 200);
+    driverentries().setclip(0, 320, band, 200);
+    driverentries().putshapeclippos(engine::display::windowblock(window));
+    driverentries().setclip(0, 320, 0, 200);
     if (tk::delayticks(frameticks)) return true;
   }
   return false;
@@ -134,11 +135,11 @@ int16_t showcredits(pc::farptr pictures) {
   // The finished emblem: the credits as they stand, the arrow and the type.
   engine::menuinput::hidecursor();
   tk::drawtoscreen();
-  display().getshapexy(engine::display::windowblock(tk::picturewindow()), 0, 0);
+  driverentries().getshapexy(engine::display::windowblock(tk::picturewindow()), 0, 0);
   tk::drawtobuffer();
-  display().fillrect(0, band, 320, static_cast<int16_t>(200 - band), 0);
-  display().putshapepos(arrow);
-  display().putshapepos(engine::resources::locateshape(pictures, "type"));
+  driverentries().fillrect(0, band, 320, static_cast<int16_t>(200 - band), 0);
+  driverentries().putshapepos(arrow);
+  driverentries().putshapepos(engine::resources::locateshape(pictures, "type"));
   if (tk::flashsprite(tk::picturewindow(), 0)) return 1;
   return tk::delayticks(creditticks) ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/dialogs.h"
+#include "engine/display.h"
 #include "engine/filechooser.h"
 #include "engine/files.h"
 #include "engine/fixmath.h"
@@ -25,6 +26,8 @@
 #include "race/trackpath.h"
 #include "race/trackpreview.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace frontend::trackmenu {
 namespace {
@@ -56,7 +59,7 @@ void drawpreview() {
   engine::fixmath::setfieldofview(40, 40, 320, 200);
   race::simulation::resetrace(race::simulation::placecars);
   kit::drawtobufferclear();
-  screen::display().setclip(0, 320, 0, 200);
+  driverentries().setclip(0, 320, 0, 200);
   if (shapes) {
     race::trackpreview::drawtrackpreview();
     race::raceshapes::freetrackshapes();

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <string>
 
-#include "drivers/mcga/driver.h"
 #include "engine/display.h"
 #include "engine/loading.h"
 #include "engine/memory.h"
@@ -18,6 +17,8 @@
 #include "race/horizon.h"
 #include "race/simulation.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::dashboard {
 namespace {
@@ -54,7 +55,7 @@ struct header {
   int16_t width, height, hotx, hoty, posx, posy;  // width in pixels
 };
 header headerof(farptr s) {
-  return {s16(pc::peek16(s) * driver::current->startup.pixelsperbyte), s16(pc::peek16(s + 2)), s16(pc::peek16(s + 4)),
+  return {s16(pc::peek16(s) * driverentries().startup.pixelsperbyte), s16(pc::peek16(s + 2)), s16(pc::peek16(s + 4)),
           s16(pc::peek16(s + 6)), s16(pc::peek16(s + 8)), s16(pc::peek16(s + 10))};
 }
 
@@ -63,7 +64,7 @@ farptr windowshape(farptr window) { return farptr(pc::peek16(window + 2), pc::pe
 
 farptr windowlike(farptr picture) {
   const header h = headerof(picture);
-  return driver::current->windowdef(static_cast<uint16_t>(h.width), static_cast<uint16_t>(h.height), 15);
+  return driverentries().windowdef(static_cast<uint16_t>(h.width), static_cast<uint16_t>(h.height), 15);
 }
 
 std::string filename(const char* prefix) {
@@ -85,21 +86,21 @@ template <class F>
 void intowindow(farptr window, F draw) {
   engine::display::drawstate frame;
   engine::display::getdrawstate(&frame);
-  driver::current->setwindow(window);
+  driverentries().setwindow(window);
   draw();
   engine::display::setdrawstate(&frame);
 }
 
 // A window onto its screen area, inside the dashboard.
 void showwindow(farptr window, int16_t x, int16_t y) {
-  const driver::window clip = driver::current->currentwindow();
-  driver::current->setclip(0, 320, 0, 200);
-  driver::current->putshapeclipxy(windowshape(window), x, y);
-  driver::current->setclip(clip.clipleft, clip.clipright, clip.cliptop, clip.clipbottom);
+  const driver::window clip = driverentries().currentwindow();
+  driverentries().setclip(0, 320, 0, 200);
+  driverentries().putshapeclipxy(windowshape(window), x, y);
+  driverentries().setclip(clip.clipleft, clip.clipright, clip.cliptop, clip.clipbottom);
 }
 
 void hidepointer() {
-  if (!driver::current->startup.twopages) engine::menuinput::hidecursor();
+  if (!driverentries().startup.twopages) engine::menuinput::hidecursor();
 }
 
 void loadpictures() {
@@ -130,7 +131,7 @@ void loadall() {
   self.plaindash = windowlike(self.gearbox);
   self.boxwindow = windowlike(self.gearbox);
   const header dash = headerof(self.dash), box = headerof(self.gearbox);
-  intowindow(self.plaindash, [&] { driver::current->putpackedclipxy(self.dash, s16(dash.posx - box.posx), s16(dash.posy - box.posy)); });
+  intowindow(self.plaindash, [&] { driverentries().putpackedclipxy(self.dash, s16(dash.posx - box.posx), s16(dash.posy - box.posy)); });
   self.shown.viewbottom = dash.posy;
   self.shown.viewtop = self.roof.isnull() ? 0 : headerof(self.roof).height;
   self.shown.overlaytop = self.shown.overlay.isnull() ? 0 : headerof(self.shown.overlay).posy;
@@ -140,13 +141,13 @@ void drawall() {
   // The caller clips to the dashboard below the view; the roof lies above
   // the view, so it gets the rows above the view instead.
   if (!self.roof.isnull()) {
-    const driver::window clip = driver::current->currentwindow();
-    driver::current->setclip(0, 320, 0, self.shown.viewtop);
-    driver::current->putpackedclippos(self.roof);
-    driver::current->setclip(clip.clipleft, clip.clipright, clip.cliptop, clip.clipbottom);
+    const driver::window clip = driverentries().currentwindow();
+    driverentries().setclip(0, 320, 0, self.shown.viewtop);
+    driverentries().putpackedclippos(self.roof);
+    driverentries().setclip(clip.clipleft, clip.clipright, clip.cliptop, clip.clipbottom);
   }
-  driver::current->putpackedclippos(self.dash);
-  driver::current->putpackedclippos(self.wheel[straight]);
+  driverentries().putpackedclippos(self.dash);
+  driverentries().putpackedclippos(self.wheel[straight]);
   for (pageshows& p : self.pages) p = {};
 }
 
@@ -165,7 +166,7 @@ void freeall() {
 bool restoremarker(pageshows& p, int page) {
   if (!p.markersaved) return false;
   hidepointer();
-  driver::current->putshapeclipxy(self.markerbuffer[page], p.markerx, p.markery);
+  driverentries().putshapeclipxy(self.markerbuffer[page], p.markerx, p.markery);
   p.markersaved = false;
   return true;
 }
@@ -184,9 +185,9 @@ void drawgearbox(pageshows& p, const carstate& car) {
   if (p.gearbox == (car.shifting != 0) && p.knobx == car.knobx && p.knoby == car.knoby && (p.gearbox || !car.gearchangetimer))
     return;
   intowindow(self.boxwindow, [&] {
-    driver::current->putpackedclipxy(self.gearbox, 0, 0);
-    driver::current->andshapecliphot(self.knobmask, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
-    driver::current->orshapecliphot(self.knob, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
+    driverentries().putpackedclipxy(self.gearbox, 0, 0);
+    driverentries().andshapecliphot(self.knobmask, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
+    driverentries().orshapecliphot(self.knob, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
   });
   p.gearbox = true;
   p.knobx = car.knobx, p.knoby = car.knoby;
@@ -210,9 +211,9 @@ void drawdigits(int16_t speed) {
   const int16_t hundreds = speed / 100, tens = speed / 10 % 10, units = speed % 10;
   // Bytes 302..307 place the three digits.
   const uint8_t* at = d.speedoneedle;
-  if (hundreds >= 1) driver::current->orshapeclipxy(self.digits[std::min<int16_t>(hundreds, 2)], at[0], at[1]);
-  driver::current->orshapeclipxy(self.digits[tens], at[2], at[3]);
-  driver::current->orshapeclipxy(self.digits[units], at[4], at[5]);
+  if (hundreds >= 1) driverentries().orshapeclipxy(self.digits[std::min<int16_t>(hundreds, 2)], at[0], at[1]);
+  driverentries().orshapeclipxy(self.digits[tens], at[2], at[3]);
+  driverentries().orshapeclipxy(self.digits[units], at[4], at[5]);
 }
 
 bool drawinstruments(pageshows& p, int page, const carstate& car, int frame, bool framedrawn, bool full) {
@@ -225,7 +226,7 @@ bool drawinstruments(pageshows& p, int page, const carstate& car, int frame, boo
   const bool restored = restoremarker(p, page);
   const header panel = headerof(self.panel);
   intowindow(self.instruments, [&] {
-    driver::current->putpackedclipxy(self.panel, 0, 0);
+    driverentries().putpackedclipxy(self.panel, 0, 0);
     if (d.speedopivoty == digital) drawdigits(speed);
     else if (d.speedopivoty != nospeedometer) needle(d.speedoneedle, d.speedopivotx, d.speedopivoty, speed);
     needle(d.revneedle, d.revpivotx, d.revpivoty, revs);
@@ -235,8 +236,8 @@ bool drawinstruments(pageshows& p, int page, const carstate& car, int frame, boo
       const int k = frame == left ? 0 : 1;
       const header over = headerof(self.over[k]), mask = headerof(self.overmask[k]);
       if (inside(self.over[k], over.posx, over.posy, panel) && inside(self.overmask[k], mask.posx, mask.posy, panel)) {
-        driver::current->andpackedpos(self.overmask[k]);
-        driver::current->orpackedpos(self.over[k]);
+        driverentries().andpackedpos(self.overmask[k]);
+        driverentries().orpackedpos(self.over[k]);
       }
     }
   });
@@ -254,15 +255,15 @@ void drawmarker(pageshows& p, int page, int16_t c, bool full, bool restored) {
   int16_t x = pairs[2 * i], y = pairs[2 * i + 1];
   if (c < 0) x = s16(2 * pairs[0] - x);
   const header m = headerof(self.marker);
-  const int16_t bx = s16((x - m.hotx) & driver::current->startup.xalignmask), by = s16(y - m.hoty);
+  const int16_t bx = s16((x - m.hotx) & driverentries().startup.xalignmask), by = s16(y - m.hoty);
   // The saved box is grabbed unclipped: only a box inside the screen.
   if (bx >= 0 && by >= 0 && bx + m.width <= 320 && by + m.height <= 200) {
     hidepointer();
-    driver::current->getshapexy(self.markerbuffer[page], bx, by);
+    driverentries().getshapexy(self.markerbuffer[page], bx, by);
     p.markersaved = true, p.markerx = bx, p.markery = by;
   }
-  driver::current->andshapecliphot(self.markermask, x, y);
-  driver::current->orshapecliphot(self.marker, x, y);
+  driverentries().andshapecliphot(self.markermask, x, y);
+  driverentries().orshapecliphot(self.marker, x, y);
   p.steering = c;
 }
 
@@ -280,12 +281,12 @@ void updateall() {
   if (framedrawn) {
     restoremarker(p, page);
     hidepointer();
-    driver::current->putpackedclippos(self.wheel[frame]);
+    driverentries().putpackedclippos(self.wheel[frame]);
     p.frame = frame;
   }
   const bool restored = drawinstruments(p, page, car, frame, framedrawn, full);
   drawmarker(p, page, c, full, restored || framedrawn);
-  if (!driver::current->startup.twopages) engine::menuinput::showcursor();
+  if (!driverentries().startup.twopages) engine::menuinput::showcursor();
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/fixmath.h"
 #include "engine/menuinput.h"
 #include "engine/toolkit.h"
 #include "platform/modulestate.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::dirtyrects {
 namespace {
@@ -25,12 +27,12 @@ pc::modulestate<dirtyrectsstate> self;
 
 constexpr uint8_t fromthis = 1, fromprevious = 2, fromboth = 3;
 
-uint16_t xunit() { return driver::current->startup.pixelsperbyte; }
+uint16_t xunit() { return driverentries().startup.pixelsperbyte; }
 
 int16_t roundedright(int16_t right) {
   const uint16_t unit = xunit();
   if (unit == 1) return right;
-  return static_cast<int16_t>((right + unit - 1) & driver::current->startup.xalignmask);
+  return static_cast<int16_t>((right + unit - 1) & driverentries().startup.xalignmask);
 }
 
 bool overlap(const screenrect& q, const screenrect& r) {
@@ -85,7 +87,7 @@ void splitbands(rectlist& list, int i, const screenrect& r) {
 // address of its block, which begins as a shape of the page's size.
 void copypage() {
   engine::menuinput::hidecursor();
-  driver::current->putshapeclippos(pc::farptr(pc::peek16(self.page + 2), pc::peek16(self.page)));
+  driverentries().putshapeclippos(pc::farptr(pc::peek16(self.page + 2), pc::peek16(self.page)));
 }
 
 void copyrects(const screenrect& view) {
@@ -96,13 +98,13 @@ void copyrects(const screenrect& view) {
   gatherrects(slotcount, self.flags, thisframe(), previousframe(), view, self.dirty);
   sortrects(self.dirty);
   if (self.dirty.count == 0) {
-    driver::current->setclip(0, 320, view.top, view.bottom);
+    driverentries().setclip(0, 320, view.top, view.bottom);
     copypage();
     return;
   }
   for (int i = 0; i < self.dirty.count; ++i) {
     const screenrect& r = self.dirty.rects[self.dirty.order[i]];
-    driver::current->setclip(r.left, r.right, r.top, r.bottom);
+    driverentries().setclip(r.left, r.right, r.top, r.bottom);
     copypage();
   }
 }
@@ -178,7 +180,7 @@ void sortrects(rectlist& list) {
 
 screenrect* slotset(int which) { return self.sets[which & 1]; }
 screenrect* thisframe() {
-  const bool pageone = driver::current->startup.twopages && viewsettings::current().pageindex == 1;
+  const bool pageone = driverentries().startup.twopages && viewsettings::current().pageindex == 1;
   return slotset(pageone ? 0 : 1);
 }
 screenrect* previousframe() { return thisframe() == slotset(0) ? slotset(1) : slotset(0); }
@@ -201,13 +203,13 @@ int16_t frameheading() { return self.heading; }
 int16_t shownheading() { return self.shownheading; }
 
 void showview(const screenrect& view) {
-  if (driver::current->startup.twopages) return;
+  if (driverentries().startup.twopages) return;
   const viewsettings::settings& s = viewsettings::current();
   engine::toolkit::drawtoscreen();
   if (s.fullredraw) {
     copypage();
   } else if (!viewsettings::partialupdate()) {
-    driver::current->setclip(view.left, view.right, view.top, view.bottom);
+    driverentries().setclip(view.left, view.right, view.top, view.bottom);
     copypage();
   } else {
     copyrects(view);

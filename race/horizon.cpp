@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/memory.h"
 #include "engine/polygon.h"
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
 #include "platform/modulestate.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::horizon {
 namespace {
@@ -43,15 +45,15 @@ bool partial() { return viewsettings::partialupdate(); }
 
 void fill(int16_t left, int16_t right, int16_t top, int16_t bottom, uint16_t colour) {
   if (left >= right || top >= bottom) return;
-  driver::current->setclip(left, right, top, bottom);
-  driver::current->clearwindow(colour);
+  driverentries().setclip(left, right, top, bottom);
+  driverentries().clearwindow(colour);
 }
 void fill(const screenrect& r, uint16_t colour) { fill(r.left, r.right, r.top, r.bottom, colour); }
 
 // The slot set this page drew its last frame into: the previous frame's in
 // the one-page builds, this page's own in the two-page build.
 screenrect* lastframeofpage() {
-  return driver::current->startup.twopages ? dirtyrects::thisframe() : dirtyrects::previousframe();
+  return driverentries().startup.twopages ? dirtyrects::thisframe() : dirtyrects::previousframe();
 }
 
 // Repaints what this page's last frame covered, and the new horizon band.
@@ -105,7 +107,7 @@ int16_t tilted(const screenrect& view, int16_t heading, fm::screenpoint p1, fm::
         const int n = std::min(std::abs(dy) + 1, maxstrips);
         int16_t left = 0;
         for (int i = 0; i < n; ++i) {
-          const int16_t right = s16(((i + 1) * 320 / n) & driver::current->startup.xalignmask);
+          const int16_t right = s16(((i + 1) * 320 / n) & driverentries().startup.xalignmask);
           if (right > left) drawbackdropband({left, right, band.top, band.bottom}, heading, s16(y0 + i * dy / n));
           left = std::max(left, right);
         }
@@ -122,7 +124,7 @@ int16_t tilted(const screenrect& view, int16_t heading, fm::screenpoint p1, fm::
   const engine::polygon::point a1{p1.x, p1.y}, a2{p2.x, p2.y};
   const engine::polygon::point sky[4] = {a1, away(p1, a + 128), away(p2, a + 384), a2};
   const engine::polygon::point ground[4] = {a2, away(p2, a + 640), away(p1, a + 896), a1};
-  driver::current->setclip(view.left, view.right, view.top, view.bottom);
+  driverentries().setclip(view.left, view.right, view.top, view.bottom);
   engine::polygon::solidpolygon(self.sky, 4, sky);
   engine::polygon::solidpolygon(self.ground, 4, ground);
   return 1;
@@ -157,7 +159,7 @@ void loadscenery(uint8_t background, uint8_t flags) {
     }
     self.loaded = index;
   }
-  const driver::colourtables& c = driver::current->colours;
+  const driver::colourtables& c = driverentries().colours;
   self.sky = c.materialcolour[skymaterial];
   self.ground = c.materialcolour[groundmaterial];
   self.band = c.materialcolour[bandmaterial];
@@ -184,11 +186,11 @@ void drawbackdropband(const screenrect& r, int16_t heading, int16_t y) {
   sky = std::min<int32_t>(sky, r.bottom - r.top);
   if (sky > 0) fill(r.left, r.right, r.top, s16(r.top + sky), self.sky);
   if (!coarse && self.loaded >= 0 && r.top < y && r.bottom >= y - self.tallest) {
-    driver::current->setclip(r.left, r.right, r.top, r.bottom);
+    driverentries().setclip(r.left, r.right, r.top, r.bottom);
     const int16_t g = s16((heading + 512) & 1023);
     const int16_t h = s16(((heading + 512) & 1023) - 512);
     auto put = [&](int i, int32_t x) {
-      driver::current->putshapeclipxy(self.pictures[i], s16(x), s16(y - self.heights[i]));
+      driverentries().putshapeclipxy(self.pictures[i], s16(x), s16(y - self.heights[i]));
     };
     put(0, g - 1024);
     put(0, g);
@@ -202,7 +204,7 @@ void drawbackdropband(const screenrect& r, int16_t heading, int16_t y) {
 int16_t drawhorizon(int page, const screenrect& view, int16_t up, const fm::matrix3& rollpitch, int16_t roll,
                     int16_t heading, int16_t eyey) {
   dirtyrects::dirtylist().count = 0;
-  driver::current->setclip(0, 320, view.top, view.bottom);
+  driverentries().setclip(0, 320, view.top, view.bottom);
   if (roll != 0) return rolled(view, up, rollpitch, heading, eyey);
   fm::vector3 point;
   fm::rotatevector({0, s16(-eyey), s16(up * horizondistance)}, rollpitch, point);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/polygon.h"
 #include "engine/formats.h"
 #include "engine/resources.h"
@@ -17,6 +17,8 @@
 #include "race/racetimer.h"
 #include "race/simulation.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::messages {
 namespace {
@@ -61,7 +63,7 @@ screenrect drawcracks(uint16_t ticks, int16_t top, int16_t height) {
   const uint16_t every = std::max<uint16_t>(simulation::tickrate() / 7, 1);
   const uint16_t stage = std::min<uint16_t>(ticks / every, stagecount - 1);
   const uint32_t shown = std::min<uint32_t>(pc::peek16(stages + 2 + 2 * stage), linebytes / crackline);
-  const uint16_t white = driver::current->colours.logicalcolours[15 - 1];
+  const uint16_t white = driverentries().colours.logicalcolours[15 - 1];
   const bool partial = viewsettings::partialupdate();
   for (uint32_t i = 0; i < shown; ++i) {
     const pc::farptr l = lines + static_cast<int32_t>(crackline * i);
@@ -86,8 +88,8 @@ screenrect drawcrashband(uint16_t ticks, int16_t top, int16_t height) {
   const int16_t bandtop = s16(bottom - int32_t{height} * std::min<int32_t>(ticks, closing) / closing);
   const screenrect band{0, 320, bandtop, bottom};
   if (bandtop < bottom) {
-    driver::current->setclip(band.left, band.right, band.top, band.bottom);
-    driver::current->clearwindow(horizon::bandcolour());
+    driverentries().setclip(band.left, band.right, band.top, band.bottom);
+    driverentries().clearwindow(horizon::bandcolour());
   }
   return band;
 }
@@ -96,7 +98,7 @@ namespace {
 
 constexpr uint16_t textcolour = 15, shadowcolour = 0;
 
-uint16_t white() { return driver::current->colours.logicalcolours[textcolour - 1]; }
+uint16_t white() { return driverentries().colours.logicalcolours[textcolour - 1]; }
 
 void text(screenrect& changed, const char* key, int16_t y, int16_t x = -1, const std::string& more = "") {
   char buffer[96];
@@ -110,7 +112,7 @@ void text(screenrect& changed, const char* key, int16_t y, int16_t x = -1, const
 // The arrows are 24 by 15; each covers a fixed rectangle.
 void arrow(screenrect& changed, int which, int16_t x, int16_t y) {
   if (self.arrows[which].isnull()) return;
-  driver::current->putkeyedclipxy(self.arrows[which], x, y);
+  driverentries().putkeyedclipxy(self.arrows[which], x, y);
   grow(changed, {x, s16(x + 24), y, s16(y + 15)});
 }
 
@@ -165,17 +167,17 @@ void drawoverlays(const screenrect& view) {
   // The race clock while it runs, in the LED font, under the roof.
   if (racetimer::flags().racestate == racetimer::driving && sim.clock != 0 && !self.font.isnull()) {
     driver::fontstate before;
-    driver::current->savefont(&before);
+    driverentries().savefont(&before);
     engine::toolkit::usefont(self.font);
     const racetimer::raceflags& f = racetimer::flags();
     const std::string time = engine::formats::formattime(uint32_t{f.inputposition} + f.droppedticks, false);
     const engine::toolkit::textrect r =
         engine::toolkit::shadowtext(time.c_str(), 140, s16(s.dashboardtop + 2), white(), 0);
     grow(dirtyrects::workingslots()[dirtyrects::clockslot], {r.left, r.right, r.top, r.bottom});
-    driver::current->restorefont(&before);
+    driverentries().restorefont(&before);
   }
   grow(overlay, drawmessages());
-  driver::current->setclip(view.left, view.right, view.top, view.bottom);
+  driverentries().setclip(view.left, view.right, view.top, view.bottom);
 }
 
 }  // namespace race::messages

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/memory.h"
 #include "engine/polygon.h"
 #include "engine/primitives.h"
 #include "platform/modulestate.h"
+
+using engine::display::driverentries;
 
 namespace race::polylist {
 namespace {
@@ -93,7 +95,7 @@ void drawrecord(const uint8_t* r) {
       engine::polygon::drawline(p[0].x, p[0].y, p[1].x, p[1].y, c);
       break;
     case pipeline::spherekind:
-      driver::current->drawdisc(p[0].x, p[0].y, static_cast<uint16_t>(p[1].x), c);
+      driverentries().drawdisc(p[0].x, p[0].y, static_cast<uint16_t>(p[1].x), c);
       break;
     case pipeline::wheelkind: {
       engine::primitives::screenwheel w{{p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y}, p[3].x, p[3].y};
@@ -102,7 +104,7 @@ void drawrecord(const uint8_t* r) {
       break;
     }
     case pipeline::pointkind:
-      driver::current->plotpixel(p[0].x, p[0].y, c);
+      driverentries().plotpixel(p[0].x, p[0].y, c);
       break;
     default:
       break;

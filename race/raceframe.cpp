@@ -1,6 +1,6 @@
 #include "race/raceframe.h"
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/fixmath.h"
 #include "engine/menuinput.h"
 #include "platform/modulestate.h"
@@ -12,6 +12,8 @@
 #include "race/replaypanel.h"
 #include "race/simulation.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::raceframe {
 namespace {
@@ -40,14 +42,13 @@ struct raceframestate {
 pc::modulestate<raceframestate> self;
 
 viewsettings::settings& view() { return viewsettings::current(); }
-const driver::entries& drv() { return *driver::current; }
 bool demo() { return view().demo != 0; }
 
 void setfield(int16_t top, int16_t bottom) {
   const screenrect field{0, self.dashboardbottom, top, bottom};
   if (field == self.field) return;
   self.field = field;
-  view().fullredraw = drv().startup.fullredrawpages;
+  view().fullredraw = driverentries().startup.fullredrawpages;
   fm::setfieldofview(horizontalfield, static_cast<int16_t>(bottom / 6), screenwidth, bottom);
   self.view.top = top;
   self.view.bottom = bottom;
@@ -78,8 +79,8 @@ void layoutscreen() {
   }
 }
 
-void clipdashboard() { drv().setclip(0, screenwidth, self.view.bottom, self.dashboardbottom); }
-void clipscreen() { drv().setclip(0, screenwidth, 0, screenheight); }
+void clipdashboard() { driverentries().setclip(0, screenwidth, self.view.bottom, self.dashboardbottom); }
+void clipscreen() { driverentries().setclip(0, screenwidth, 0, screenheight); }
 
 // The part of the dashboard that reaches into the view.
 void drawoverlay() {
@@ -89,8 +90,8 @@ void drawoverlay() {
     screenrect& first = dirtyrects::thisframe()[dirtyrects::overlayslot];
     dirtyrects::unionrect(first, {0, screenwidth, d.overlaytop, self.view.bottom}, first);
   }
-  drv().andpackedpos(d.overlaymask);
-  drv().orpackedpos(d.overlay);
+  driverentries().andpackedpos(d.overlaymask);
+  driverentries().orpackedpos(d.overlay);
 }
 
 }  // namespace
@@ -105,12 +106,12 @@ void startframes() {
 
 // Steps 6 to 14: one frame on the hidden or off-screen page, then shown.
 void drawframe() {
-  const bool twopages = drv().startup.twopages;
+  const bool twopages = driverentries().startup.twopages;
   if (twopages) {
-    drv().drawhidden();
+    driverentries().drawhidden();
     view().pageindex = self.pagetoggle;
   } else {
-    drv().setwindow(dirtyrects::offscreenpage());
+    driverentries().setwindow(dirtyrects::offscreenpage());
   }
   layoutscreen();
   const int page = view().pageindex;
@@ -139,7 +140,7 @@ void drawframe() {
   if (view().fullredraw) --view().fullredraw;
   if (twopages) {
     engine::menuinput::hidecursor();
-    drv().flippage();
+    driverentries().flippage();
     self.pagetoggle ^= 1;
     view().pageindex = self.pagetoggle;
     engine::menuinput::showcursor();
@@ -153,11 +154,11 @@ layout lastlayout() { return {self.view, self.dashboardbottom, self.dashboarddra
 bool panelshown() { return self.panelshown; }
 
 void showpage0() {
-  if (!drv().startup.twopages || drv().displayedpage() != 1) return;
+  if (!driverentries().startup.twopages || driverentries().displayedpage() != 1) return;
   engine::menuinput::hidecursor();
-  drv().drawhidden();
-  drv().copyrect(0, 0, screenwidth, screenheight, 0);
-  drv().flippage();
+  driverentries().drawhidden();
+  driverentries().copyrect(0, 0, screenwidth, screenheight, 0);
+  driverentries().flippage();
   engine::menuinput::showcursor();
 }
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/dialogs.h"
 #include "engine/fixmath.h"
 #include "engine/formats.h"
@@ -32,6 +32,8 @@
 #include "race/trackpath.h"
 #include "race/viewsettings.h"
 
+using engine::display::driverentries;
+
 namespace race::raceloop {
 namespace {
 
@@ -57,7 +59,6 @@ pc::modulestate<raceloopstate> self;
 rt::raceflags& flags() { return rt::flags(); }
 simstate& sim() { return simulation::state(); }
 viewsettings::settings& view() { return viewsettings::current(); }
-const driver::entries& drv() { return *driver::current; }
 bool hasopponent() { return gs::currentsetup().opponent != 0; }
 bool demo() { return view().demo != 0; }
 
@@ -262,7 +263,7 @@ void race() {
 void showracetime(const std::span<int16_t> field) {
   const std::string time = engine::formats::formattime(uint32_t{sim().stats.tick} + flags().droppedticks, true);
   engine::menuinput::hidecursor();
-  drv().drawtextbox(time.c_str(), engine::toolkit::centrex(time.c_str()), field[1]);
+  driverentries().drawtextbox(time.c_str(), engine::toolkit::centrex(time.c_str()), field[1]);
   engine::menuinput::showcursor();
 }
 

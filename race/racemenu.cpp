@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/dialogs.h"
 #include "engine/filechooser.h"
 #include "engine/hotkeydialogs.h"
@@ -27,6 +27,8 @@
 #include "race/simulation.h"
 #include "race/trackpath.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::racemenu {
 namespace {
@@ -209,7 +211,7 @@ void racemenu() {
   silence();
   replaypanel::replaypanel(replaypanel::lighting, replaypanel::pausebutton);
   replaypanel::replaypanel(replaypanel::drawing, sim().stats.tick, sim().stats.tick);
-  viewsettings::current().fullredraw = driver::current->startup.fullredrawpages;
+  viewsettings::current().fullredraw = driverentries().startup.fullredrawpages;
   int16_t disabled[entrycount] = {};
   disabled[results] = !(f.racemode & raceloop::fromresults);
   disabled[driveon] = sim().player.eventstate != 0;

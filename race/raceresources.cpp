@@ -3,7 +3,6 @@
 #include <cctype>
 #include <string>
 
-#include "drivers/mcga/driver.h"
 #include "engine/display.h"
 #include "engine/loading.h"
 #include "engine/memory.h"
@@ -26,6 +25,8 @@
 #include "race/raceview.h"
 #include "race/replaypanel.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::raceresources {
 namespace {
@@ -94,11 +95,11 @@ void freepanels() {
 
 // The off-screen page of the one-page builds needs a block of its own.
 bool makeoffscreenpage() {
-  const driver::constants& c = driver::current->startup;
+  const driver::constants& c = driverentries().startup;
   if (c.twopages) return true;
   const uint32_t needed = 64000u / (c.pixelsperbyte * c.planecount) + 18;
   if (engine::memory::largestfreebytes() <= needed) return false;
-  self.page = driver::current->windowdef(320, 200, wholeplanes);
+  self.page = driverentries().windowdef(320, 200, wholeplanes);
   dirtyrects::setoffscreenpage(self.page);
   return true;
 }

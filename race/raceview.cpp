@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/fixmath.h"
 #include "frontend/gamesetup.h"
 #include "platform/modulestate.h"
@@ -19,6 +19,8 @@
 #include "race/trackpath.h"
 #include "race/viewsettings.h"
 #include "race/wheels.h"
+
+using engine::display::driverentries;
 
 namespace race::raceview {
 namespace {
@@ -416,14 +418,14 @@ void drawexplosions(frame& f) {
     screenrect r = f.partial ? dirtyrects::workingslots()[which ? dirtyrects::opponentslot : dirtyrects::playerslot]
                              : f.cars[which].own;
     if (!dirtyrects::valid(r) || dirtyrects::intersectrect(r, f.view) != 0) continue;
-    driver::current->setclip(r.left, r.right, r.top, r.bottom);
+    driverentries().setclip(r.left, r.right, r.top, r.bottom);
     const int frameindex = (sim().stats.tick / 4) % 3;
     const pc::farptr sprite = self.explosions[frameindex];
-    const uint16_t width = static_cast<uint16_t>(pc::peek16(sprite) * driver::current->startup.pixelsperbyte);
+    const uint16_t width = static_cast<uint16_t>(pc::peek16(sprite) * driverentries().startup.pixelsperbyte);
     const int32_t size = std::max(r.right - r.left, r.bottom - r.top);
     const uint16_t scale = width ? static_cast<uint16_t>(size * 256 / width) : 0;
-    driver::current->zoomshapecliphot(scale, sprite, s16((r.left + r.right) / 2), s16((r.top + r.bottom) / 2));
-    driver::current->setclip(f.view.left, f.view.right, f.view.top, f.view.bottom);
+    driverentries().zoomshapecliphot(scale, sprite, s16((r.left + r.right) / 2), s16((r.top + r.bottom) / 2));
+    driverentries().setclip(f.view.left, f.view.right, f.view.top, f.view.bottom);
   }
 }
 
@@ -457,7 +459,7 @@ void drawraceview(int page, const screenrect& view) {
   }
   const fm::matrix3 rollpitch = pipeline::makematrix(f.eye.roll, f.eye.pitch, 0, 1);
   const int16_t whole = horizon::drawhorizon(page, view, upright(f) ? 1 : -1, rollpitch, f.eye.roll, f.heading, f.eye.eye.y);
-  driver::current->setclip(view.left, view.right, view.top, view.bottom);
+  driverentries().setclip(view.left, view.right, view.top, view.bottom);
   pipeline::drawpolylist();
   drawexplosions(f);
   messages::drawoverlays(f.view);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/fixmath.h"
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/formats.h"
 #include "engine/keyboard.h"
 #include "engine/menuinput.h"
@@ -26,6 +26,8 @@
 #include "race/racetimer.h"
 #include "race/simulation.h"
 #include "race/viewsettings.h"
+
+using engine::display::driverentries;
 
 namespace race::replaypanel {
 namespace {
@@ -82,13 +84,12 @@ struct panelstate {
 };
 pc::modulestate<panelstate> self;
 
-const driver::entries& drv() { return *driver::current; }
 rt::raceflags& flags() { return rt::flags(); }
 uint16_t tick() { return simulation::state().stats.tick; }
 int cameraview() { return viewsettings::current().cameraview & 3; }
 int highestcontrol() { return highest[cameraview()]; }
-uint16_t element(int e) { return drv().colours.elementcolours[e]; }
-uint16_t white() { return drv().colours.logicalcolours[14]; }
+uint16_t element(int e) { return driverentries().colours.elementcolours[e]; }
+uint16_t white() { return driverentries().colours.logicalcolours[14]; }
 
 farptr picture(int control, bool on) { return self.pictures[(on ? firston : firstoff) + control]; }
 bool islit(int control) { return control < buttoncount && self.lit == control; }
@@ -96,8 +97,8 @@ bool islit(int control) { return control < buttoncount && self.lit == control; }
 void writetime(uint32_t ticks, int16_t x) {
   const std::string text = engine::formats::formattime(ticks, true);
   engine::toolkit::usefont(raceresources::ledfont());
-  drv().setfontcolours(white(), 0);
-  drv().drawtextbox(text.c_str(), x, timey);
+  driverentries().setfontcolours(white(), 0);
+  driverentries().drawtextbox(text.c_str(), x, timey);
   engine::toolkit::usedefaultfont();
 }
 
@@ -109,8 +110,8 @@ int16_t barposition(uint16_t t) {
 void drawbar(pagestate& p, uint16_t shown, uint16_t target) {
   const int16_t s = barposition(shown), t = barposition(target);
   if (s == p.shown && t == p.target) return;
-  drv().fillrectnc(barx, bary, barwidth, blocksize, element(barelement));
-  drv().fillrectnc(static_cast<int16_t>(barx + s), bary, blocksize, blocksize, white());
+  driverentries().fillrectnc(barx, bary, barwidth, blocksize, element(barelement));
+  driverentries().fillrectnc(static_cast<int16_t>(barx + s), bary, blocksize, blocksize, white());
   engine::primitives::drawrectangle(static_cast<int16_t>(barx + t), bary, static_cast<int16_t>(barx + t + 5),
                                     static_cast<int16_t>(bary + 5), element(frameelement));
   p.shown = s, p.target = t;
@@ -120,10 +121,10 @@ void drawbuttons(pagestate& p) {
   bool same = p.frame == self.selected;
   for (int b = 0; b < buttoncount; ++b) same = same && p.lit[b] == islit(b);
   if (same) return;
-  if (p.frame >= 0) drv().putpackedpos(picture(p.frame, islit(p.frame)));
+  if (p.frame >= 0) driverentries().putpackedpos(picture(p.frame, islit(p.frame)));
   for (int b = 0; b < buttoncount; ++b) {
-    if (p.lit[b] && !islit(b)) drv().putpackedpos(picture(b, false));
-    if (islit(b)) drv().putpackedpos(picture(b, true));
+    if (p.lit[b] && !islit(b)) driverentries().putpackedpos(picture(b, false));
+    if (islit(b)) driverentries().putpackedpos(picture(b, true));
     p.lit[b] = islit(b);
   }
   const mi::area& c = controls[self.selected];
@@ -136,7 +137,7 @@ void draw(uint16_t shown, uint16_t target) {
   const uint16_t dropped = flags().droppedticks;
   mi::hidecursor();
   if (!p.drawn) {
-    drv().putpackedpos(self.pictures[panelpicture]);
+    driverentries().putpackedpos(self.pictures[panelpicture]);
     p = {};
     writetime(uint32_t{rt::recordedlength()} + dropped, totalx);
     p.drawn = true;
@@ -146,7 +147,7 @@ void draw(uint16_t shown, uint16_t target) {
     p.time = time;
   }
   if (cameraview() != p.view) {
-    drv().putpackedpos(self.pictures[firstview + cameraview()]);
+    driverentries().putpackedpos(self.pictures[firstview + cameraview()]);
     self.selected = std::min(self.selected, highestcontrol());
     if (p.frame == zoomcontrol || p.frame == pancontrol) p.frame = -1;
     p.view = cameraview();
@@ -339,8 +340,9 @@ outcome handlekey(keycode key) {
 
 int16_t inputpass() {
   self.selected = std::min(self.selected, highestcontrol());
-  drv().drawvisible();
-  if (drv().startup.twopages) viewsettings::current().pageindex = static_cast<uint8_t>(drv().displayedpage());
+  driverentries().drawvisible();
+  if (driverentries().startup.twopages)
+    viewsettings::current().pageindex = static_cast<uint8_t>(driverentries().displayedpage());
   for (;;) {
     keycode key = mi::pollinput(engine::toolkit::elapsedticks());
     bool changed = false;

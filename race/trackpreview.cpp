@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "drivers/mcga/driver.h"
+#include "engine/display.h"
 #include "engine/fixmath.h"
 #include "race/ground.h"
 #include "race/horizon.h"
@@ -10,6 +10,8 @@
 #include "race/piecetable.h"
 #include "race/raceshapes.h"
 #include "race/raceview.h"
+
+using engine::display::driverentries;
 
 namespace race::trackpreview {
 namespace {
@@ -88,19 +90,19 @@ void drawtrackpreview() {
   fm::rotatevector(horizonpoint, pipeline::makematrix(0, pitch, 0, 1), h);
   const int16_t horizon = std::max<int16_t>(fm::projectpoint(h).y, 0);
   if (horizon - horizon::lowestheight() > 0) {
-    driver::current->setclip(0, 320, 0, s16(horizon - horizon::lowestheight()));
-    driver::current->clearwindow(horizon::skycolour());
+    driverentries().setclip(0, 320, 0, s16(horizon - horizon::lowestheight()));
+    driverentries().clearwindow(horizon::skycolour());
   }
   if (horizon::sceneryloaded()) {
     const pc::farptr panorama = horizon::picture(2);
-    driver::current->setclip(0, 320, 0, 100);
-    driver::current->putshapeclipxy(panorama, 0, s16(horizon - static_cast<int16_t>(pc::peek16(panorama + 2))));
+    driverentries().setclip(0, 320, 0, 100);
+    driverentries().putshapeclipxy(panorama, 0, s16(horizon - static_cast<int16_t>(pc::peek16(panorama + 2))));
   }
   if (horizon < 200) {
-    driver::current->setclip(0, 320, horizon, 200);
-    driver::current->clearwindow(horizon::groundcolour());
+    driverentries().setclip(0, 320, horizon, 200);
+    driverentries().clearwindow(horizon::groundcolour());
   }
-  driver::current->setclip(0, 320, 0, 200);
+  driverentries().setclip(0, 320, 0, 200);
   pipeline::setcamera(0, pitch, 0, dirtyrects::fullscreen, true);
   for (int row = 0; row < 30; ++row)
     for (int column = 0; column < 30; ++column) {
