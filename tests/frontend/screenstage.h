@@ -30,17 +30,13 @@
 #include "race/pipeline.h"
 #include "race/tables.h"
 #include "race/trackpath.h"
+#include "tests/support/checksum.h"
 #include "tools/dialogscene.h"
 
 namespace screentest {
 
 namespace fs = std::filesystem;
-
-inline uint32_t fnv(const uint8_t* data, size_t n) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 16777619u;
-  return h;
-}
+using testsupport::fnv;
 
 inline fs::path gamedir() { return std::getenv("VORTAG_GAMEDIR"); }
 

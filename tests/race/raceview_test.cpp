@@ -18,16 +18,13 @@
 #include "race/collisions.h"
 #include "race/dirtyrects.h"
 #include "tests/race/harness.h"
+#include "tests/support/checksum.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
 
 namespace {
 
-uint32_t fnv(const uint8_t* b, size_t n) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
-  return h;
-}
+using testsupport::fnv;
 
 class RaceView : public ::testing::Test {
  protected:

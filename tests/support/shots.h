@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "tests/support/checksum.h"
 
 namespace testsupport {
-
-inline uint32_t fnv(const uint8_t* data, size_t n) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 16777619u;
-  return h;
-}
 
 // The pixels on the screen now.
 inline uint32_t screensum() {

@@ -9,9 +9,12 @@
 #include "engine/shapefiles.h"
 #include "platform/video.h"
 #include "tests/drivers/ega/fixture.h"
+#include "tests/support/checksum.h"
 
 namespace egatest {
 namespace {
+
+using testsupport::fnv;
 
 class SampleData : public ::testing::Test {
  protected:
@@ -67,12 +70,6 @@ TEST_F(SampleData, ThePointerWindowsHoldThePictureAndItsMask) {
     covered += mask.pixels[i] == 0;
   }
   EXPECT_GT(covered, 40);
-}
-
-uint32_t fnv(const bytes& b) {
-  uint32_t h = 2166136261u;
-  for (uint8_t v : b) h = (h ^ v) * 16777619u;
-  return h;
 }
 
 // Drawn once and looked at as PNG (VORTAG_GOLDEN_DIR), then held by a checksum.

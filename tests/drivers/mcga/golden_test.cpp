@@ -7,15 +7,12 @@
 #include "engine/polygon.h"
 #include "engine/primitives.h"
 #include "platform/video.h"
+#include "tests/support/checksum.h"
 
 namespace mcgatest {
 namespace {
 
-uint32_t fnv(const bytes& b) {
-  uint32_t h = 2166136261u;
-  for (uint8_t v : b) h = (h ^ v) * 16777619u;
-  return h;
-}
+using testsupport::fnv;
 
 void greypalette() {
   uint8_t rgb[768];

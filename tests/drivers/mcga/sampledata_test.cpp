@@ -9,9 +9,12 @@
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
 #include "platform/video.h"
+#include "tests/support/checksum.h"
 
 namespace mcgatest {
 namespace {
+
+using testsupport::fnv;
 
 class SampleData : public ::testing::Test {
  protected:
@@ -69,12 +72,6 @@ TEST_F(SampleData, FontsHaveTheirGlyphs) {
   farptr narrow = engine::files::loadfile("fontn.fnt", true);
   mcga::table.setfont(narrow);
   EXPECT_EQ(engine::display::textwidth("1234567890"), 50);
-}
-
-uint32_t fnv(const bytes& b) {
-  uint32_t h = 2166136261u;
-  for (uint8_t v : b) h = (h ^ v) * 16777619u;
-  return h;
 }
 
 TEST_F(SampleData, GoldenSceneOfTextPointerAndFlag) {
