@@ -120,29 +120,6 @@ void tube(state& s, line& l, bool one) {
     for (int k = 0; k < n; ++k) facet(s, m, cy, r, n, k, z0, z1, inside);
 }
 
-// A tube seen from inside whose lane (`width` facets) turns once round it
-// from the bottom at z0 to the bottom again at z1.
-void spiral(state& s, line& l) {
-  const model3d::material& lane = s.materialnamed(l);
-  const model3d::material& wall = s.materialnamed(l);
-  const double cy = l.number(), r = l.number();
-  const int n = static_cast<int>(l.number());
-  const double z0 = l.number(), z1 = l.number();
-  const int segments = static_cast<int>(l.number());
-  const double width = l.number();
-  l.done();
-  if (n < 3 || n > 32 || segments < 1 || segments > 32) fail(l.where + ": 3 to 32 facets and 1 to 32 segments");
-  for (int j = 0; j < segments; ++j) {
-    const double a = z0 + (z1 - z0) * j / segments, b = z0 + (z1 - z0) * (j + 1) / segments;
-    const double turned = n * (j + 0.5) / segments;
-    for (int i = 0; i < n; ++i) {
-      double d = std::fmod(std::fabs(i - turned), n);
-      d = std::min(d, n - d);
-      facet(s, d <= width / 2 ? lane : wall, cy, r, n, i, a, b, true);
-    }
-  }
-}
-
 // A wheel primitive on six fixed vertices: the outer face's centre and two
 // axis ends, then the inner face's; side -1 on the left, +1 on the right.
 void wheel(state& s, line& l) {
@@ -219,7 +196,6 @@ bool solidbuilder(state& s, line& l) {
   else if (w == "cone") prism(s, l, true);
   else if (w == "tube") tube(s, l, false);
   else if (w == "facet") tube(s, l, true);
-  else if (w == "spiral") spiral(s, l);
   else if (w == "wheel") wheel(s, l);
   else if (w == "mirror") l.done(), s.shape.mirrorx(true);
   else if (w == "flip") l.done(), s.shape.mirrorx(false);
