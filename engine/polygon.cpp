@@ -416,6 +416,27 @@ inline rowrange intables(int32_t first, int32_t last) {
   return {std::clamp(first, 0, tablerows), std::clamp(last, 0, tablerows)};
 }
 
+// Row ends from a run's first row on, four rows at a time in doubles:
+// ends[j] = base + floor((rest + j * 65536) / step) for j < n, rounded up to
+// whole fours. The dividends stay below 2^25 and the step below 2^16, so
+// the product with the step's reciprocal is off by less than 2^-26, while
+// a quotient that is not whole lies at least 2^-16 below the next whole one:
+// 2^-20 added before truncating makes every quotient exact.
+using rowints = int32_t __attribute__((vector_size(16)));
+using rowreals = double __attribute__((vector_size(32)));
+constexpr int32_t lanereals = sizeof(rowints) / sizeof(int32_t);
+
+void rowends(int32_t* ends, int32_t n, uint32_t base, uint32_t rest, uint32_t step) {
+  const rowreals reciprocal = rowreals{} + 1.0 / step, nudge = rowreals{} + 0x1p-20;
+  const rowints bases = rowints{} + static_cast<int32_t>(base);
+  rowints j = {0, 1, 2, 3};
+  for (int32_t i = 0; i < n; i += lanereals, j += lanereals) {
+    const rowreals dividend = __builtin_convertvector(j, rowreals) * 65536.0 + static_cast<double>(rest);
+    const rowints q = __builtin_convertvector(dividend * reciprocal + nudge, rowints) + bases;
+    std::memcpy(ends + i, &q, sizeof q);
+  }
+}
+
 // A flat edge goes one column a step, the step's fraction added to the
 // row's, and a row ends at the step where the sum passes a whole row, or at
 // the last step: row m (from 0) ends after the ceil(((m + 1) * 65536 - f0) /
@@ -434,24 +455,34 @@ rowrange flatspans(const edgerecord& e, int16_t* lo, int16_t* hi) {
     if (first >= 0 && first < tablerows) span(first, 0, k - 1);
     return intables(first, first + 1);
   }
-  // The division by the step as a product with its reciprocal, rounded up
-  // in 48 bits: exact for every dividend below 2^32 (a table row's stays
-  // below 2^31). The dividend is taken 16 bits up, so that the quotient is
-  // the product's high word.
-  const uint64_t reciprocal = ((uint64_t{1} << 48) + s - 1) / s;
-  auto rowend = [&](int32_t m) {
-    const uint64_t n = static_cast<uint64_t>(m + 1) * one - f0 + s - 1;
-    const auto steps = static_cast<uint64_t>((static_cast<unsigned __int128>(n << 16) * reciprocal) >> 64);
-    return static_cast<int32_t>(std::min<uint64_t>(steps, static_cast<uint64_t>(k)));
-  };
-  const int32_t skip = std::max(0, -first);  // rows above the tables
-  int32_t m = skip, from = skip > 0 ? rowend(skip - 1) : 0;
-  for (; from < k && first + m < tablerows; ++m) {
-    const int32_t end = rowend(m);
-    span(first + m, from, end - 1);
-    from = end;
+  // From the first row inside the tables (top) on, row j ends at
+  // base + floor((rest + j * 65536) / s), after `before` steps above it.
+  const int32_t skip = std::max(0, -first), top = first + skip;
+  const int64_t before =
+      skip > 0 ? std::min<int64_t>((static_cast<int64_t>(skip) * one - f0 + s - 1) / s, k) : 0;
+  if (top >= tablerows || before >= k) return {0, 0};
+  const int64_t n0 = static_cast<int64_t>(skip + 1) * one - f0 + s - 1;
+  const auto base = static_cast<uint32_t>(n0 / s), rest = static_cast<uint32_t>(n0 % s);
+  // The last row is the first whose end reaches the last step.
+  const int64_t last = std::max<int64_t>(0, ((k - static_cast<int64_t>(base)) * s - rest + one - 1) / one);
+  const auto rows = static_cast<int32_t>(std::min<int64_t>(last + 1, tablerows - top));
+  int32_t ends[tablerows + 1 + lanereals];
+  ends[0] = static_cast<int32_t>(before);
+  rowends(ends + 1, rows, base, rest, s);
+  ends[rows] = std::min(ends[rows], k);
+  // Eight rows at a time, each from the end of the one before to its own.
+  using rowends8 = int32_t __attribute__((vector_size(32)));
+  int32_t j = 0;
+  for (; j + lanerows <= rows; j += lanerows) {
+    rowends8 from, to;
+    std::memcpy(&from, ends + j, sizeof from);
+    std::memcpy(&to, ends + j + 1, sizeof to);
+    to -= 1;
+    storerows(lo + top + j, __builtin_convertvector(d > 0 ? x + from : x - to, rowlanes));
+    storerows(hi + top + j, __builtin_convertvector(d > 0 ? x + to : x - from, rowlanes));
   }
-  return intables(first, first + m);
+  for (; j < rows; ++j) span(top + j, ends[j], ends[j + 1] - 1);
+  return {top, top + rows};
 }
 
 // Writes the low and high x of every row an edge covers into lo[row] and
@@ -600,8 +631,9 @@ void body(uint16_t colour, int16_t count, const point* p, bool convex) {
     if (setupchain(i, (i + 1) % count)) forwardedge(t, e, c);
   for (int i = top; i != bottom; i = (i + count - 1) % count)
     if (setupchain(i, (i + count - 1) % count)) convex ? backwardedge<true>(t, e, c) : backwardedge<false>(t, e, c);
-  // Whatever the edges left in the tables, no span reaches past the window.
-  clamprows(t.left.data() + first, t.right.data() + first, last - first + 1, c.left, c.right);
+  // Whatever the edges left in the tables, no span reaches past the window;
+  // an outline wholly inside leaves nothing to clamp.
+  if (clip) clamprows(t.left.data() + first, t.right.data() + first, last - first + 1, c.left, c.right);
   self.spanfiller(t.left.data() + first, t.right.data() + first, static_cast<int16_t>(first),
                    static_cast<int16_t>(last - first + 1), colour);
 }

@@ -336,6 +336,33 @@ TEST_F(Polygons, RandomOutlinesClipToThePixel) {
   }
 }
 
+// A flat edge's side of a fill ends on each row where the edge's own line
+// ends on that row: the filler finds a row's end by a division, the line
+// steps through the columns one by one. Every slope of the window, both ways.
+TEST_F(Polygons, AFlatEdgeEndsEachRowWhereItsLineDoes) {
+  auto sideof = [](const image& img, int y, bool right) {
+    int end = -1;
+    for (int x = 0; x < 100; ++x)
+      if (img.at(x, y) != 0 && (end < 0 || right)) end = x;
+    return end;
+  };
+  for (int dx = 2; dx < 90; ++dx)
+    for (int dy = 1; dy < std::min(dx, 75); dy += 2)
+      for (int way : {1, -1}) {
+        const auto x1 = static_cast<int16_t>(way > 0 ? 5 : 94), y1 = int16_t{2};
+        const auto x2 = static_cast<int16_t>(x1 + way * dx), y2 = static_cast<int16_t>(y1 + dy);
+        clear();
+        point t[] = {{x1, y1}, {x2, y2}, {x1, y2}};
+        engine::polygon::solidpolygon(7, 3, t);
+        const image fill = capture();
+        clear();
+        engine::polygon::drawline(x1, y1, x2, y2, 7);
+        const image line = capture();
+        for (int y = y1; y <= y2; ++y)
+          ASSERT_EQ(sideof(fill, y, way > 0), sideof(line, y, way > 0)) << dx << " by " << dy << " way " << way << " row " << y;
+      }
+}
+
 TEST_F(Polygons, MergeModeFillsConcaveRowsFromLeftmostToRightmost) {
   clear();
   point comb[] = {{10, 10}, {30, 40}, {50, 10}, {70, 40}, {90, 10}, {90, 60}, {10, 60}};
