@@ -183,16 +183,16 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
   // The pieces whose drawn surface still only approximates the ground's,
   // each with the largest distance it has today, so that it gets no worse:
   // surfaces that change plane inside one drawn polygon (the bank entries'
-  // diagonal splits), the banked curve's chords at its outer edge, the loop's way in where
-  // it leaves the ground, the elevated curve's wider deck, the water ramp's
-  // raised middle and the corner climbs' helix.
+  // diagonal splits), the banked curve's chords at its outer edge, the
+  // elevated curve's wider deck, the water ramp's raised middle and the
+  // corner climbs' helix.
   struct approximation {
     const char* shape;
     double full, low;
   };
   constexpr approximation approximations[] = {
-      {"rban", 21, 36}, {"lban", 27, 30}, {"btur", 7, 32}, {"loop", 126, 32}, {"sest", 35, 61},
-      {"gwro", 216, 216}, {"lco0", 65, 82}, {"rco0", 65, 82}};
+      {"rban", 21, 36}, {"lban", 27, 30}, {"btur", 7, 32}, {"sest", 35, 61}, {"gwro", 216, 216},
+      {"lco0", 65, 82}, {"rco0", 65, 82}};
   for (const placement& piece : pieces) {
     lay(piece.code, piece.terrain);
     const uint8_t drawn = piece.terrain ? pt::slopeelement(piece.terrain, piece.code) : piece.code;
