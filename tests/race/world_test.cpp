@@ -182,19 +182,14 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
   constexpr double fulltolerance = 6, lowtolerance = 32;
   // The pieces whose drawn surface still only approximates the ground's,
   // each with the largest distance it has today, so that it gets no worse:
-  // surfaces that change plane inside one drawn polygon (the bank entries'
-  // diagonal splits), the banked curve's chords at its outer edge, the loop's way in where
-  // it leaves the ground, the tubes' facets against their planes, the
-  // elevated curve's wider deck, the water ramp's raised middle and the
-  // corner climbs' helix.
+  // the loop's way in where it leaves the ground, the tubes' facets against
+  // their planes and the corner climbs' helix.
   struct approximation {
     const char* shape;
     double full, low;
   };
-  constexpr approximation approximations[] = {
-      {"rban", 21, 36}, {"lban", 27, 30}, {"btur", 7, 32}, {"loop", 126, 32}, {"spip", 6, 60},
-      {"hpip", 115, 138}, {"vcor", 58, 71}, {"sest", 35, 61}, {"gwro", 216, 216}, {"lco0", 65, 82},
-      {"rco0", 65, 82}};
+  constexpr approximation approximations[] = {{"loop", 126, 32}, {"spip", 6, 60}, {"hpip", 115, 138},
+                                               {"vcor", 58, 71},  {"lco0", 65, 82}, {"rco0", 65, 82}};
   for (const placement& piece : pieces) {
     lay(piece.code, piece.terrain);
     const uint8_t drawn = piece.terrain ? pt::slopeelement(piece.terrain, piece.code) : piece.code;
