@@ -207,18 +207,18 @@ int16_t choosebutton(const laidout& l, std::span<const int16_t> disabled, int16_
       if (key != 0 && key < 0x100 && hotletters[static_cast<size_t>(i)] != 0 &&
           lowered(key) == static_cast<uint8_t>(hotletters[static_cast<size_t>(i)]) && !isdisabled(disabled, i)) {
         selected = i;
-        key = 13;
+        key = keyboard::keys::enter;
       }
-    if ((key == 13 || key == 32) && !isdisabled(disabled, selected)) {
+    if ((key == keyboard::keys::enter || key == keyboard::keys::space) && !isdisabled(disabled, selected)) {
       menuinput::waitrelease();
       return static_cast<int16_t>(selected);
     }
-    if (key == 27) {
+    if (key == keyboard::keys::escape) {
       menuinput::waitrelease();
       return -1;
     }
-    if (key == 0x4800 || key == 0x4B00) selected = stepselection(selected, -1, count, disabled);
-    if (key == 0x5000 || key == 0x4D00) selected = stepselection(selected, 1, count, disabled);
+    if (key == keyboard::keys::up || key == keyboard::keys::left) selected = stepselection(selected, -1, count, disabled);
+    if (key == keyboard::keys::down || key == keyboard::keys::right) selected = stepselection(selected, 1, count, disabled);
   }
 }
 
@@ -226,7 +226,7 @@ int16_t waitforinput() {
   keycode key = 0;
   while (key == 0) key = menuinput::pollinput(toolkit::elapsedticks());
   menuinput::waitrelease();
-  return key == 27 ? 0 : 1;
+  return key == keyboard::keys::escape ? 0 : 1;
 }
 
 uint16_t lineheight() {

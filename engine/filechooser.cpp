@@ -20,7 +20,7 @@ namespace engine::filechooser {
 namespace {
 
 using keyboard::keycode;
-constexpr keycode enter = 13, escape = 27, space = 32, up = 0x4800, down = 0x5000;
+using namespace keyboard::keys;
 constexpr int16_t pixelsperchar = 9;
 
 // Where the "loa" box puts its parts: title, folder field, seven rows and

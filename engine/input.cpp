@@ -41,9 +41,8 @@ constexpr std::array<uint8_t, 16> directioncodes{0, 1, 5, 0, 3, 2, 4, 3, 7, 8, 6
 
 // The keypad key of each direction code: none, Up, PgUp, Right, PgDn, Down,
 // End, Left, Home.
-constexpr std::array<keyboard::keycode, 9> keypadkeys{0,      0x4800, 0x4900, 0x4D00, 0x5100,
-                                                      0x5000, 0x4F00, 0x4B00, 0x4700};
-constexpr keyboard::keycode enterkey = 13;
+using namespace keyboard::keys;
+constexpr std::array<keyboard::keycode, 9> keypadkeys{0, up, pageup, right, pagedown, down, end, left, home};
 constexpr int steadypolls = 4;
 
 // One joystick axis with its self-calibration: a count outside the range
@@ -205,7 +204,7 @@ uint8_t directioncode(uint8_t directionflags) { return directioncodes[directionf
 keyboard::keycode keyorjoystick() {
   if (keyboard::keycode key = keyboard::getkey()) return key;
   uint8_t flags = readjoystick();
-  keyboard::keycode stick = flags & (button1 | button2) ? enterkey : keypadkeys[directioncode(flags)];
+  keyboard::keycode stick = flags & (button1 | button2) ? enter : keypadkeys[directioncode(flags)];
   if (stick != self.stickkey) {
     self.stickkey = stick;
     self.stickpolls = 0;

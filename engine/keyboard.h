@@ -15,6 +15,14 @@ using keycode = uint16_t;
 using keyreader = keycode (*)();
 using routine = void (*)();
 
+// The keys the menus, dialogs, editors and the race answer to.
+namespace keys {
+constexpr keycode backspace = 8, tab = 9, enter = 13, escape = 27, space = 32;
+constexpr keycode f1 = 0x3B00, f10 = 0x4400, shiftf1 = 0x5400;
+constexpr keycode home = 0x4700, up = 0x4800, pageup = 0x4900, left = 0x4B00, right = 0x4D00, end = 0x4F00,
+                  down = 0x5000, pagedown = 0x5100, insert = 0x5200, del = 0x5300;
+}  // namespace keys
+
 constexpr int keystates = 90;  // scan codes 0 to 89
 constexpr int hotkeyslots = 64;
 

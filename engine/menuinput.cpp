@@ -64,8 +64,9 @@ keycode joystickcode(uint8_t flags) {
   constexpr struct {
     uint8_t flag;
     keycode code;
-  } codes[] = {{input::button2, 13},     {input::button1, 32},    {input::dirup, 0x4800},
-               {input::dirdown, 0x5000}, {input::dirleft, 0x4B00}, {input::dirright, 0x4D00}};
+  } codes[] = {{input::button2, keyboard::keys::enter}, {input::button1, keyboard::keys::space},
+               {input::dirup, keyboard::keys::up},       {input::dirdown, keyboard::keys::down},
+               {input::dirleft, keyboard::keys::left},   {input::dirright, keyboard::keys::right}};
   for (const auto& c : codes)
     if (flags & c.flag) return c.code;
   return 0;

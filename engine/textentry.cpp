@@ -11,9 +11,7 @@
 namespace engine::textentry {
 namespace {
 
-constexpr keycode enter = 13, escape = 27, backspace = 8, tab = 9;
-constexpr keycode up = 0x4800, down = 0x5000, home = 0x4700, left = 0x4B00, right = 0x4D00, end = 0x4F00;
-constexpr keycode insert = 0x5200, remove = 0x5300;
+using namespace keyboard::keys;
 constexpr uint16_t overwriteheight = 1, insertheight = 8;
 constexpr uint32_t blinkslowticks = 4;  // 0.2 seconds
 
@@ -78,7 +76,7 @@ bool edit(keycode key, bool firstkey, uint16_t flags) {
     erase();
     closegap(--self.position);
     fieldredraw();
-  } else if (key == remove) {
+  } else if (key == del) {
     if (self.position >= self.maxlen || self.position >= length()) return false;
     erase();
     closegap(self.position);

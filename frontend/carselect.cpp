@@ -43,7 +43,7 @@ using race::dirtyrects::screenrect;
 constexpr int cardisk = 2;
 constexpr int16_t pleasewaity = 90;
 constexpr uint32_t idlelimit = 12000;
-using namespace screen::keys;
+using namespace engine::keyboard::keys;
 
 enum button : int { done = 0, next = 1, previous = 2, gearbox = 3, paint = 4, buttons = 5 };
 constexpr mi::area areas[buttons] = {
@@ -258,7 +258,7 @@ void run(session& s) {
       selection = (selection + (key == down ? 1 : buttons - 1)) % buttons;
       copytoscreen(s, {228, 318, 106, 198});
       kit::resetblink();
-    } else if (key == enter || key == space || key == esc) {
+    } else if (key == enter || key == space || key == escape) {
       kit::resetblink();
       if (selection == done && s.drawn) return;
       act(s, selection, changed);

@@ -85,7 +85,7 @@ pass titlepass() {
   if (self.loadtrack) loadtrack();
   self.loadtrack = false;
   race::viewsettings::current().demo = 0;
-  return title::titlesequence() == title::esc ? pass::quitquestion : pass::menu;
+  return title::titlesequence() == engine::keyboard::keys::escape ? pass::quitquestion : pass::menu;
 }
 
 pass quitquestion() {

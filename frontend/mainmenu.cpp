@@ -39,7 +39,7 @@ namespace tk = engine::toolkit;
 namespace dlg = engine::dialogs;
 using engine::keyboard::keycode;
 
-constexpr keycode enter = 13, space = 32, esc = 27, left = 0x4B00, right = 0x4D00;
+using namespace engine::keyboard::keys;
 constexpr uint32_t idlelimit = 6000;
 
 // The options box's buttons, and the input devices' box.
@@ -125,7 +125,7 @@ int16_t mainmenu() {
       result = selection;
       break;
     }
-    if (key == esc) break;
+    if (key == escape) break;
     if (key == left) selection = leftof[static_cast<size_t>(selection)];
     if (key == right) selection = rightof[static_cast<size_t>(selection)];
     if (key != 0) tk::resetblink();

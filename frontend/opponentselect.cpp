@@ -28,7 +28,7 @@ using engine::keyboard::keycode;
 
 constexpr int opponentdisk = 4;
 constexpr int drivers = 6;
-using namespace screen::keys;
+using namespace engine::keyboard::keys;
 
 enum button : int { previous = 0, next = 1, none = 2, car = 3, done = 4, buttons = 5 };
 constexpr const char* buttonkeys[buttons] = {"bla", "bnx", "bcl", "bca", "bdo"};
@@ -141,7 +141,7 @@ void selectopponent() {
     };
     if (chosen >= 0) select(chosen);
     if (key == left || key == right) select(step(selection, key == right ? 1 : -1, s.opponent != 0));
-    if (key != enter && key != space && key != esc) continue;
+    if (key != enter && key != space && key != escape) continue;
     switch (selection) {
       case previous: s.opponent = s.opponent <= 1 ? drivers : s.opponent - 1, changed = true; break;
       case next: s.opponent = s.opponent == drivers ? 1 : s.opponent + 1, changed = true; break;

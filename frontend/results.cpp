@@ -36,7 +36,7 @@ namespace rr = raceremarks;
 using engine::keyboard::keycode;
 using screen::element;
 
-constexpr keycode enter = 13, space = 32, esc = 27, left = 0x4B00, right = 0x4D00;
+using namespace engine::keyboard::keys;
 constexpr int16_t panelheight = 100, lowerpanel = 101, lowerheight = 99;
 constexpr int16_t firstline = 107, linestep = 10;
 constexpr int16_t buttony = 175, buttonwidth = 70, buttonheight = 21;
@@ -232,7 +232,7 @@ void enterhighscore(screenrun& run) {
     tk::drawtobuffer();
     drawbuttonat(run, "bct", 129);
     tk::flashsprite(run.window, tk::revealatonce);
-    for (keycode key = 0; key != enter && key != esc && key != space;) {
+    for (keycode key = 0; key != enter && key != escape && key != space;) {
       const uint16_t elapsed = tk::elapsedticks();
       animate(run, elapsed);
       key = engine::menuinput::pollinput(elapsed);

@@ -12,12 +12,6 @@
 
 namespace frontend::screen {
 
-// The keys the screens answer to, as the menu input returns them.
-namespace keys {
-constexpr engine::keyboard::keycode enter = 13, space = 32, esc = 27, up = 0x4800, down = 0x5000, left = 0x4B00,
-                                    right = 0x4D00;
-}  // namespace keys
-
 // A new 320 by 200 off-screen window, made the toolkit's picture window.
 pc::farptr openpicturewindow();
 // Released (windows go newest first); the picture window is forgotten.

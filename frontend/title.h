@@ -12,8 +12,6 @@ namespace frontend::title {
 
 using engine::keyboard::keycode;
 
-constexpr keycode esc = 27;
-
 // The key that ended the pictures (27 for Esc), 1 when a key ended the
 // intro or the credits, 0 when everything ran to its end.
 keycode titlesequence();

@@ -31,8 +31,7 @@ namespace pt = race::piecetable;
 using namespace editorview;
 using engine::keyboard::keycode;
 
-using namespace screen::keys;
-constexpr keycode home = 0x4700, insert = 0x5200, f1 = 0x3B00, f10 = 0x4400, shiftf1 = 0x5400;
+using namespace engine::keyboard::keys;
 constexpr uint16_t blinkticks = 16, walkticks = 10;
 constexpr int placementelement = 25;
 constexpr const char* verdictkeys[] = {"eok", "ens", "eie", "ems", "eed", "eww", "efu", "enp",

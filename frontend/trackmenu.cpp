@@ -41,7 +41,7 @@ constexpr int16_t pleasewaity = 155, editorwaity = 130;
 constexpr int16_t namey = 6, besty = 18, bestrowy = 30;
 constexpr int16_t buttony = 172, buttonwidth = 94, buttonheight = 24;
 constexpr uint32_t idlelimit = 6000;
-using namespace screen::keys;
+using namespace engine::keyboard::keys;
 
 enum button : int { anothertrack = 0, edit = 1, mainmenu = 2, buttons = 3 };
 constexpr int16_t buttonx[buttons] = {17, 113, 209};
@@ -143,7 +143,7 @@ outcome choose(pc::farptr window) {
     if (key == left || key == right) {
       selection = (selection + (key == right ? 1 : buttons - 1)) % buttons;
       reveal = true;
-    } else if (key == esc || ((key == enter || key == space) && selection == mainmenu)) {
+    } else if (key == escape || ((key == enter || key == space) && selection == mainmenu)) {
       return tomainmenu;
     } else if ((key == enter || key == space) && selection == edit) {
       return toeditor;

@@ -45,9 +45,9 @@ constexpr int16_t screenwidth = 320, screenheight = 200;
 constexpr uint16_t replayrollin = 500;   // the start marker shown finished
 constexpr int16_t waitingback = 240 * 64;
 constexpr int32_t waitingup = 22 * 64;
+namespace keys = engine::keyboard::keys;
 constexpr int16_t waitboxy = 100, opponentboxy = 80;
 constexpr uint16_t notdrawn = 0xFFFF;
-constexpr keycode escape = 27;
 
 struct raceloopstate {
   switches on;
@@ -186,7 +186,7 @@ bool demointerrupted() {
          flags().raceover != rt::running;
 }
 
-bool cursorkey(keycode k) { return k == 0x4800 || k == 0x4B00 || k == 0x4D00 || k == 0x5000; }
+bool cursorkey(keycode k) { return k == keys::up || k == keys::left || k == keys::right || k == keys::down; }
 
 void readracekeys() {
   for (;;) {
@@ -277,7 +277,7 @@ void letopponentfinish() {
   const uint32_t limit = uint32_t{simulation::tickrate()} * rt::timelimitseconds;
   for (uint32_t n = 0;; ++n) {
     if (n % simulation::tickrate() == 0) showracetime(field);
-    if (engine::keyboard::readkey() == escape || sim().opponent.eventstate != 0) return;
+    if (engine::keyboard::readkey() == keys::escape || sim().opponent.eventstate != 0) return;
     if (uint32_t{sim().stats.tick} + f.droppedticks >= limit) return;
     rt::sampleinput(1);
     rt::applytimerevents();
@@ -339,7 +339,7 @@ int16_t racekey(keycode key) {
   rt::raceflags& f = flags();
   viewsettings::settings& v = view();
   switch (key) {
-    case escape:
+    case keys::escape:
       if (f.racestate == rt::driving) collisions::carevent(collisions::abandon, 0);
       f.raceover = rt::ended;
       return 1;

@@ -37,8 +37,8 @@ namespace rt = racetimer;
 using engine::keyboard::keycode;
 using pc::farptr;
 
-constexpr keycode enter = 13, escape = 27, space = 32, plus = '+', minus = '-';
-constexpr keycode up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
+using namespace engine::keyboard::keys;
+constexpr keycode plus = '+', minus = '-';
 constexpr uint8_t ctrlscan = 29;
 constexpr uint8_t heldbuttons = 0x30;
 
