@@ -33,7 +33,8 @@ constexpr double sliver = 0.5;
 // Two pieces are joined when their hull covers no more than both together
 // and a strip this wide along its outline.
 constexpr double convexslack = 0.5;
-// A strip's edge off the road is probed again up to this far inside.
+// An edge off the road is probed again up to this far inside, so that an
+// edge drawn past the drivable surface is cut where the surface under it is.
 constexpr double reachinside = 16;
 
 // One straight run of an outline or a strip, probed a little inside its
@@ -195,7 +196,7 @@ void planesplit::add(state& s, const std::vector<vec>& outline, double hint, int
   std::vector<sample> all;
   std::vector<size_t> runof;
   for (size_t k = 0; k < outline.size(); ++k) {
-    runs.emplace_back(outline[k], outline[(k + 1) % outline.size()], middle, 0);
+    runs.emplace_back(outline[k], outline[(k + 1) % outline.size()], middle, reachinside);
     for (const sample& x : samples(s, runs.back(), hint)) all.push_back(x), runof.push_back(k);
   }
   if (!fill(all, true)) {
@@ -248,6 +249,26 @@ void planesplit::add(state& s, const std::vector<vec>& outline, double hint, int
       }
     }
     pieces.push_back({plane, outlineofplane, where, hint, segment, segment});
+  }
+  // A change of plane right at the station between this segment and the
+  // last one.
+  auto along = [&](size_t edge) {
+    stationedge e{segment, true, 0, {}};
+    bool first = true, witnessed = false;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (runof[i] != edge) continue;
+      if (first) e.plane = all[i].plane, first = false;
+      e.single &= all[i].plane == e.plane;
+      if (all[i].known && !witnessed) e.witness = all[i].probed, witnessed = true;
+    }
+    e.single &= witnessed;
+    return e;
+  };
+  if (outline.size() == 4) {
+    const stationedge near = along(0);
+    if (far.segment == segment - 1 && far.single && near.single && far.plane != near.plane)
+      chords.push_back({outline[0], outline[1], far.witness, near.witness, hint});
+    far = along(2);
   }
   // Each change of plane between two marks of the same pair is a chord.
   for (size_t i = 0; i < marks.size(); ++i) {

@@ -85,8 +85,26 @@ bool drivablespan(state& s, int station, int towards, double lo, double hi, doub
 struct marking {
   const model3d::material* m;
   double t0, t1;
-  bool dashed;
+  bool dashed, joined;
 };
+
+// A corner at a station that the segments either side share: at the mean of
+// the heights each of them finds there, within half a step of both.
+vec shared(state& s, int station, double t, double middle, double lift) {
+  const int steps = s.current.steps;
+  if (station == 0) return placed(s, 0, 1, t, middle, lift);
+  if (station == steps) return placed(s, steps, steps - 1, t, middle, lift);
+  vec v = placed(s, station, station - 1, t, middle, lift);
+  v.y = (v.y + placed(s, station, station + 1, t, middle, lift).y) / 2;
+  return v;
+}
+
+// A joined marking's polygon on segment i.
+std::vector<vec> joinedmark(state& s, int i, const marking& k, double lift) {
+  const double middle = (k.t0 + k.t1) / 2;
+  return {shared(s, i, k.t0, middle, lift), shared(s, i, k.t1, middle, lift), shared(s, i + 1, k.t1, middle, lift),
+          shared(s, i + 1, k.t0, middle, lift)};
+}
 
 void segment(state& s, int i, double t0, double t1, double lift, const model3d::material& m, uint8_t flags,
              bool down) {
@@ -96,26 +114,55 @@ void segment(state& s, int i, double t0, double t1, double lift, const model3d::
   s.shape.facingpolygon(m, c, upwards(s, centre, down), flags);
 }
 
+// A joined marking's polygon on one segment of a band cut by planes.
+struct joinedpolygon {
+  size_t mark;
+  int segment;
+  std::vector<vec> corners;
+};
+
+bool inside(const std::vector<vec>& outline, vec p) {
+  bool left = false, right = false;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const vec a = outline[i], b = outline[(i + 1) % outline.size()];
+    const double side = (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x);
+    (side < 0 ? left : right) |= side != 0;
+  }
+  return !(left && right);
+}
+
 // A band cut by the ground's planes, its markings after the piece of their
-// own plane, then the risers at its steps.
-void drawcut(state& s, const planesplit& cut, const std::vector<planesplit>& markcuts, const std::vector<marking>& marks,
-             const model3d::material& m, uint8_t flags, double lift, bool down) {
+// own plane (a joined one after the piece under its middle).
+void drawcut(state& s, const planesplit& cut, const std::vector<planesplit>& markcuts,
+             const std::vector<joinedpolygon>& joined, const std::vector<marking>& marks, const model3d::material& m,
+             uint8_t flags, double lift, bool down) {
   using piece = planesplit::piece;
   const vec up{0, down ? -1.0 : 1.0, 0};
-  auto overlaps = [](const piece& a, const piece& b) { return a.first <= b.last && b.first <= a.last; };
-  std::vector<std::vector<std::pair<size_t, const piece*>>> after(cut.pieces.size());
+  const size_t none = cut.pieces.size();
+  auto overlaps = [](const piece& a, int first, int last) { return a.first <= last && first <= a.last; };
+  std::vector<std::vector<std::pair<size_t, const piece*>>> after(none);
+  std::vector<std::vector<const joinedpolygon*>> joinedafter(none);
   for (size_t k = 0; k < markcuts.size(); ++k)
     for (const piece& q : markcuts[k].pieces) {
-      size_t target = cut.pieces.size();
-      for (size_t i = cut.pieces.size(); i-- > 0;)
-        if (overlaps(cut.pieces[i], q) && (target == cut.pieces.size() || cut.pieces[i].plane == q.plane)) target = i;
-      if (target < cut.pieces.size()) after[target].push_back({k, &q});
+      size_t target = none;
+      for (size_t i = none; i-- > 0;)
+        if (overlaps(cut.pieces[i], q.first, q.last) && (target == none || cut.pieces[i].plane == q.plane)) target = i;
+      if (target < none) after[target].push_back({k, &q});
     }
-  for (size_t i = 0; i < cut.pieces.size(); ++i) {
+  for (const joinedpolygon& j : joined) {
+    vec centre{};
+    for (const vec& c : j.corners) centre = centre + c * 0.25;
+    size_t target = none;
+    for (size_t i = none; i-- > 0;)
+      if (overlaps(cut.pieces[i], j.segment, j.segment) && (target == none || inside(cut.pieces[i].outline, centre)))
+        target = i;
+    if (target < none) joinedafter[target].push_back(&j);
+  }
+  for (size_t i = 0; i < none; ++i) {
     planesplit::draw(s, cut.pieces[i], m, lift, up, flags);
     for (const auto& [k, q] : after[i]) planesplit::draw(s, *q, *marks[k].m, lift, up, model3d::follower);
+    for (const joinedpolygon* j : joinedafter[i]) s.shape.facingpolygon(*marks[j->mark].m, j->corners, up, model3d::follower);
   }
-  cut.risers(s, m, lift);
 }
 
 void band(state& s, line& l) {
@@ -124,7 +171,7 @@ void band(state& s, line& l) {
   const bool automatic = l.option("auto");
   if (automatic) lo = l.number(), hi = l.number();
   else if (l.more() && l.words[l.next] != "edges") t0 = l.number(), t1 = l.number();
-  bool dashes = false, check = false, down = false, planes = false;
+  bool dashes = false, check = false, down = false, planes = false, risers = false;
   uint8_t flags = 0;
   double lift = 0;
   std::vector<marking> marks;
@@ -137,11 +184,12 @@ void band(state& s, line& l) {
     else if (l.option("down")) down = true;
     else if (l.option("lift")) lift = l.number();
     else if (l.option("planes")) planes = true;
-    else if (l.option("mark") || l.option("dashmark")) {
-      const bool dashed = l.words[l.next - 1] == "dashmark";
+    else if (l.option("risers")) risers = true;
+    else if (l.option("mark") || l.option("dashmark") || l.option("joinmark")) {
+      const std::string& kind = l.words[l.next - 1];
       const model3d::material* mm = &s.materialnamed(l);
       const double a = l.number(), b = l.number();
-      marks.push_back({mm, a, b, dashed});
+      marks.push_back({mm, a, b, kind == "dashmark", kind == "joinmark"});
     } else if (l.option("edges")) {
       while (l.more() && l.words[l.next].find_first_not_of("-0123456789.") == std::string::npos) edges.push_back(l.number());
     } else {
@@ -152,8 +200,10 @@ void band(state& s, line& l) {
   if (!edges.empty() && edges.size() != 2 * static_cast<size_t>(p.steps + 1))
     fail(l.where + ": edges give a pair for each of the path's stations");
   if (planes && (!s.probing || !p.followsground())) fail(l.where + ": planes follow a probed piece's ground");
+  if (risers && !planes) fail(l.where + ": risers close the steps of a band cut by planes");
   planesplit cut;
   std::vector<planesplit> markcuts(marks.size());
+  std::vector<joinedpolygon> joined;
   for (int i = 0; i < p.steps; ++i) {
     if (dashes && i % 2 == 1) continue;
     double a0 = t0, a1 = t1, b0 = t0, b1 = t1;
@@ -174,7 +224,9 @@ void band(state& s, line& l) {
       const double h = (s.hintat(i) + s.hintat(i + 1)) / 2;
       cut.add(s, outline(a0, a1, b0, b1), h, i);
       for (size_t k = 0; k < marks.size(); ++k)
-        if (!marks[k].dashed || i % 2 == 0) markcuts[k].add(s, outline(marks[k].t0, marks[k].t1, marks[k].t0, marks[k].t1), h, i);
+        if (marks[k].joined) joined.push_back({k, i, joinedmark(s, i, marks[k], lift)});
+        else if (!marks[k].dashed || i % 2 == 0)
+          markcuts[k].add(s, outline(marks[k].t0, marks[k].t1, marks[k].t0, marks[k].t1), h, i);
       continue;
     }
     if (automatic || !edges.empty()) {
@@ -187,9 +239,11 @@ void band(state& s, line& l) {
       segment(s, i, t0, t1, lift, m, flags, down);
     }
     for (const marking& k : marks)
-      if (!k.dashed || i % 2 == 0) segment(s, i, k.t0, k.t1, lift, *k.m, model3d::follower, down);
+      if (k.joined) s.shape.facingpolygon(*k.m, joinedmark(s, i, k, lift), upwards(s, p.at(i, k.t0), down), model3d::follower);
+      else if (!k.dashed || i % 2 == 0) segment(s, i, k.t0, k.t1, lift, *k.m, model3d::follower, down);
   }
-  if (planes) drawcut(s, cut, markcuts, marks, m, flags, lift, down);
+  if (planes) drawcut(s, cut, markcuts, joined, marks, m, flags, lift, down);
+  if (risers) cut.risers(s, m, lift);
 }
 
 // A vertical strip along the path at lateral t: down to a height (skirt) or

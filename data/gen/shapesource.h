@@ -85,8 +85,17 @@ struct planesplit {
   };
   std::vector<piece> pieces;
   std::vector<chord> chords;
+  // The plane just inside the last segment along its far station, when one
+  // plane covers all of it: a change there needs a riser along the station.
+  struct stationedge {
+    int segment = -2;
+    bool single = false;
+    int16_t plane = 0;
+    model3d::vec witness;
+  } far;
 
-  // Cuts one segment's outline, probed at height `hint`.
+  // Cuts one segment's outline (its first edge along the station it starts
+  // at, its third along the next), probed at height `hint`.
   void add(state& s, const std::vector<model3d::vec>& outline, double hint, int segment);
   // A piece at its plane's heights, raised by lift, showing its `up` side.
   static void draw(state& s, const piece& p, const model3d::material& m, double lift, model3d::vec up, uint8_t flags);

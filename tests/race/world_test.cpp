@@ -182,14 +182,14 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
   constexpr double fulltolerance = 6, lowtolerance = 32;
   // The pieces whose drawn surface still only approximates the ground's,
   // each with the largest distance it has today, so that it gets no worse:
-  // the loop's way in where it leaves the ground, the tubes' facets against
-  // their planes and the corner climbs' helix.
+  // the loop's way in where it leaves the ground and the tubes' facets
+  // against their planes.
   struct approximation {
     const char* shape;
     double full, low;
   };
-  constexpr approximation approximations[] = {{"loop", 126, 32}, {"spip", 6, 60}, {"hpip", 115, 138},
-                                               {"vcor", 58, 71},  {"lco0", 65, 82}, {"rco0", 65, 82}};
+  constexpr approximation approximations[] = {
+      {"loop", 126, 32}, {"spip", 6, 60}, {"hpip", 115, 138}, {"vcor", 58, 71}};
   for (const placement& piece : pieces) {
     lay(piece.code, piece.terrain);
     const uint8_t drawn = piece.terrain ? pt::slopeelement(piece.terrain, piece.code) : piece.code;
