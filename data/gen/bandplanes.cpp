@@ -155,16 +155,18 @@ std::vector<vec> hull(std::vector<vec> p) {
 }
 
 // The corners in the order that shows the side facing `side`, starting at
-// the corner whose triangle with the next two is the largest: the pipeline
-// tells front from back by the first three, and a thin piece's short edge
-// could turn that test over.
+// the corner whose triangles with the next two and with the two before are
+// large: the pipeline tells front from back by the first three, a thin
+// piece's short edge could turn that test over, and a mirrored shape starts
+// the other way round.
 std::vector<vec> showing(std::vector<vec> c, vec side) {
   if (model3d::dot(model3d::normalof(c), side) < 0) std::reverse(c.begin(), c.end());
+  const size_t n = c.size();
+  auto triangle = [&](size_t a, size_t b, size_t d) { return model3d::length(model3d::cross(c[b] - c[a], c[d] - c[a])); };
   size_t best = 0;
   double largest = -1;
-  for (size_t k = 0; k < c.size(); ++k) {
-    const vec a = c[k], b = c[(k + 1) % c.size()], d = c[(k + 2) % c.size()];
-    const double area = model3d::length(model3d::cross(b - a, d - a));
+  for (size_t k = 0; k < n; ++k) {
+    const double area = std::min(triangle(k, (k + 1) % n, (k + 2) % n), triangle(k, (k + n - 1) % n, (k + n - 2) % n));
     if (area > largest) largest = area, best = k;
   }
   std::rotate(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(best), c.end());
