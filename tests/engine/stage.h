@@ -4,21 +4,12 @@
 // either now or from the PNG files that the script's "shot" lines write.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "drivers/mcga/driver.h"
-#include "engine/exitlist.h"
 #include "platform/machine.h"
-#include "platform/video.h"
-#include "tests/support/shots.h"
+#include "tests/support/machinestage.h"
 #include "tools/dialogscene.h"
 
 namespace enginetest {
@@ -26,45 +17,17 @@ namespace enginetest {
 namespace fs = std::filesystem;
 
 using testsupport::fnv;
+using testsupport::gamedir;
+using testsupport::typed;
 
-inline fs::path gamedir() { return std::getenv("VORTAG_GAMEDIR"); }
-
-// Script lines that type the text key by key: the game's keyboard keeps one
-// key, so every character must be read before the next comes. Lower case
-// and unshifted characters only.
-inline std::string typed(const std::string& text) {
-  std::string lines;
-  for (char c : text) lines += c == ' ' ? std::string("key Space\n") : std::string("key ") + c + "\n";
-  return lines;
-}
-
-class Stage : public ::testing::Test {
+class Stage : public testsupport::MachineStage {
  protected:
-  Stage() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    work = fs::temp_directory_path() /
-           ("vortag-toolkit-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work / "shots");
-  }
-  ~Stage() override {
-    finish();
-    driver::current = nullptr;
-    fs::remove_all(work);
-  }
+  Stage() : MachineStage("toolkit") {}
 
   // Boots the machine in `folder` with the script's lines and starts the
   // scene; `backdrop` draws the sample screen.
   void boot(const std::string& script, const fs::path& folder = gamedir(), bool backdrop = true) {
-    std::ofstream(work / "script.txt") << script;
-    pc::machineoptions o;
-    o.gamedir = folder;
-    o.script = (work / "script.txt").string();
-    o.shots = work / "shots";
-    o.mirrortext = false;
-    finish();
-    machine = std::make_unique<pc::scopedmachine>(o);
+    bootmachine(script, folder);
     dialogscene::start();
     if (backdrop) dialogscene::drawbackdrop();
   }
@@ -78,23 +41,6 @@ class Stage : public ::testing::Test {
   }
 
   static uint32_t screensum() { return testsupport::screensum(); }
-
-  // The pixels of a shot the script took.
-  uint32_t shotsum(const std::string& name) const {
-    const uint32_t sum = testsupport::shotsum(work / "shots" / (name + ".png"));
-    if (sum == 0) ADD_FAILURE() << "no shot " << name;
-    return sum;
-  }
-
-  // The program on the machine ends as the game ends: its exit list puts
-  // back what it installed.
-  void finish() {
-    if (machine) engine::exitlist::runexitlist();
-    machine.reset();
-  }
-
-  fs::path work;
-  std::unique_ptr<pc::scopedmachine> machine;
 };
 
 }  // namespace enginetest

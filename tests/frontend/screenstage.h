@@ -7,7 +7,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,37 +14,28 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "drivers/mcga/driver.h"
-#include "engine/exitlist.h"
 #include "frontend/fonts.h"
 #include "frontend/gamesetup.h"
 #include "frontend/main.h"
 #include "frontend/trakdata.h"
-#include "platform/machine.h"
 #include "race/pipeline.h"
 #include "race/tables.h"
 #include "race/trackpath.h"
-#include "tests/support/checksum.h"
+#include "tests/support/machinestage.h"
 #include "tools/dialogscene.h"
 
 namespace screentest {
 
 namespace fs = std::filesystem;
 using testsupport::fnv;
-
-inline fs::path gamedir() { return std::getenv("VORTAG_GAMEDIR"); }
+using testsupport::gamedir;
 
 // Script lines that type the text key by key, each read before the next.
-inline std::string typed(const std::string& text) {
-  std::string lines;
-  for (char c : text) lines += c == ' ' ? std::string("key Space\n") : std::string("key ") + c + "\nwait 5\n";
-  return lines;
-}
+inline std::string typed(const std::string& text) { return testsupport::typed(text, 5); }
 
 // A key pressed n times, a little apart.
 inline std::string keys(const std::string& key, int n) {
@@ -54,36 +44,13 @@ inline std::string keys(const std::string& key, int n) {
   return lines;
 }
 
-class ScreenStage : public ::testing::Test {
+class ScreenStage : public testsupport::MachineStage {
  protected:
-  ScreenStage() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    work = fs::temp_directory_path() / ("vortag-screens-" + std::string(info->test_suite_name()) + "-" +
-                                        info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work / "shots");
-    fs::copy(gamedir(), work / "game");
-  }
-  ~ScreenStage() override {
-    finish();
-    // Every shot is kept to be looked at when VORTAG_GOLDEN_DIR names a folder.
-    if (const char* keep = std::getenv("VORTAG_GOLDEN_DIR"); keep && fs::exists(work / "shots"))
-      for (const auto& shot : fs::directory_iterator(work / "shots"))
-        fs::copy_file(shot.path(), fs::path(keep) / shot.path().filename(), fs::copy_options::overwrite_existing);
-    driver::current = nullptr;
-    fs::remove_all(work);
-  }
+  ScreenStage() : MachineStage("screens") { fs::copy(gamedir(), work / "game"); }
 
   // Boots the machine with the script and starts the game's layers on it.
   void boot(const std::string& script, const char* track = "DEFAULT") {
-    std::ofstream(work / "script.txt") << script;
-    pc::machineoptions o;
-    o.gamedir = work / "game";
-    o.script = (work / "script.txt").string();
-    o.shots = work / "shots";
-    o.mirrortext = false;
-    finish();
-    machine = std::make_unique<pc::scopedmachine>(o);
+    bootmachine(script, work / "game");
     dialogscene::start();
     frontend::fonts::smallfont();
     frontend::startup::buildgridtables();
@@ -110,21 +77,6 @@ class ScreenStage : public ::testing::Test {
     return t;
   }
 
-  // The pixels of a shot the script took (0 when it is missing).
-  uint32_t shotsum(const std::string& name) const {
-    const fs::path file = work / "shots" / (name + ".png");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) {
-      ADD_FAILURE() << "no shot " << name;
-      return 0;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
-    return fnv(pixels.data(), pixels.size());
-  }
-
   // A file of the game folder, its name matched as DOS matches it, without
   // regard to case.
   fs::path found(const std::string& name) const {
@@ -141,14 +93,6 @@ class ScreenStage : public ::testing::Test {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
   bool exists(const std::string& name) const { return !found(name).empty(); }
-
-  void finish() {
-    if (machine) engine::exitlist::runexitlist();
-    machine.reset();
-  }
-
-  fs::path work;
-  std::unique_ptr<pc::scopedmachine> machine;
 };
 
 }  // namespace screentest
