@@ -227,7 +227,8 @@ void planesplit::add(state& s, const std::vector<vec>& outline, double hint, int
       if (w.first == plane) return w.second;
     return middle;
   };
-  for (const auto& [plane, where] : witnesses) {
+  for (const auto& w : witnesses) {
+    const int16_t plane = w.first;
     std::vector<vec> corners;
     for (const mark& m : marks)
       if (m.before == plane || m.after == plane) corners.push_back(m.at);
@@ -250,7 +251,7 @@ void planesplit::add(state& s, const std::vector<vec>& outline, double hint, int
         continue;
       }
     }
-    pieces.push_back({plane, outlineofplane, where, hint, segment, segment});
+    pieces.push_back({plane, outlineofplane, w.second, hint, segment, segment});
   }
   // A change of plane right at the station between this segment and the
   // last one.
