@@ -25,21 +25,9 @@ pc::regs fault(uint16_t ax, uint16_t dx) {
 
 }  // namespace
 
-quotient<int16_t> idiv32(int32_t dividend, int16_t divisor) {
-  const int64_t q = divisor == 0 ? INT64_MAX : int64_t{dividend} / divisor;
-  if (q < INT16_MIN || q > INT16_MAX) {
-    const pc::regs r = fault(static_cast<uint16_t>(dividend), static_cast<uint16_t>(dividend >> 16));
-    return {static_cast<int16_t>(r.ax), static_cast<int16_t>(r.dx)};
-  }
-  return {static_cast<int16_t>(q), static_cast<int16_t>(int64_t{dividend} % divisor)};
-}
-
-quotient<uint16_t> div32(uint32_t dividend, uint16_t divisor) {
-  if (divisor == 0 || dividend / divisor > UINT16_MAX) {
-    const pc::regs r = fault(static_cast<uint16_t>(dividend), static_cast<uint16_t>(dividend >> 16));
-    return {r.ax, r.dx};
-  }
-  return {static_cast<uint16_t>(dividend / divisor), static_cast<uint16_t>(dividend % divisor)};
+quotient<uint16_t> detail::fault32(uint32_t dividend) {
+  const pc::regs r = fault(static_cast<uint16_t>(dividend), static_cast<uint16_t>(dividend >> 16));
+  return {r.ax, r.dx};
 }
 
 quotient<int8_t> idiv16(int16_t dividend, int8_t divisor) {

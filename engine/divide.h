@@ -23,9 +23,29 @@ struct quotient {
   T rem;
 };
 
-// 32-bit dividend by 16-bit divisor (DX:AX / r16).
-quotient<int16_t> idiv32(int32_t dividend, int16_t divisor);
-quotient<uint16_t> div32(uint32_t dividend, uint16_t divisor);
+namespace detail {
+// A 32/16 division that faults: AX and DX as the trap, or whatever the
+// interrupt 0 vector holds, leaves them.
+quotient<uint16_t> fault32(uint32_t dividend);
+}  // namespace detail
+
+// 32-bit dividend by 16-bit divisor (DX:AX / r16). Inline: the race divides
+// dozens of times a tick; only a fault leaves the line.
+inline quotient<int16_t> idiv32(int32_t dividend, int16_t divisor) {
+  const int64_t q = divisor == 0 ? INT64_MAX : int64_t{dividend} / divisor;
+  if (q < INT16_MIN || q > INT16_MAX) [[unlikely]] {
+    const quotient<uint16_t> r = detail::fault32(static_cast<uint32_t>(dividend));
+    return {static_cast<int16_t>(r.quot), static_cast<int16_t>(r.rem)};
+  }
+  return {static_cast<int16_t>(q), static_cast<int16_t>(int64_t{dividend} % divisor)};
+}
+// The quotient fits in a word exactly when the high word is below the
+// divisor, which also refuses a zero divisor.
+inline quotient<uint16_t> div32(uint32_t dividend, uint16_t divisor) {
+  if ((dividend >> 16) >= divisor) [[unlikely]]
+    return detail::fault32(dividend);
+  return {static_cast<uint16_t>(dividend / divisor), static_cast<uint16_t>(dividend % divisor)};
+}
 // 16-bit dividend by 8-bit divisor (AX / r8).
 quotient<int8_t> idiv16(int16_t dividend, int8_t divisor);
 quotient<uint8_t> div16(uint16_t dividend, uint8_t divisor);

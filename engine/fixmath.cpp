@@ -59,10 +59,6 @@ int16_t projectaxis(int16_t centre, uint32_t product, int16_t z, bool towardspos
 const std::array<int16_t, 257>& sinetable() { return self.sines; }
 const std::array<uint8_t, 257>& atantable() { return self.atans; }
 
-int16_t fixmul(int16_t a, int16_t b) {
-  return static_cast<int16_t>((static_cast<int32_t>(a) * b + 8192) >> 14);
-}
-
 angle polarangle(int16_t a, int16_t b) {
   const uint16_t ma = magnitude(a), mb = magnitude(b);
   int t;

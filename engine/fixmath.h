@@ -46,7 +46,8 @@ extern std::array<int16_t, 1024> wave;
 }  // namespace detail
 inline fixed14 sine(angle a) { return detail::wave[static_cast<size_t>(a & 1023)]; }
 inline fixed14 cosine(angle a) { return sine(static_cast<angle>(a + 256)); }
-int16_t fixmul(int16_t a, int16_t b);  // rounded fixed14 product
+// The rounded fixed14 product.
+inline int16_t fixmul(int16_t a, int16_t b) { return static_cast<int16_t>((static_cast<int32_t>(a) * b + 8192) >> 14); }
 
 // Direction of (a, b) from the +b axis towards +a, -512 to +512.
 angle polarangle(int16_t a, int16_t b);

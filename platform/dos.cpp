@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/dosnames.h"
 #include "platform/machinestate.h"
 
 namespace pc {
@@ -31,89 +32,8 @@ struct doscallerror {
   uint16_t code;
 };
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
-// The 11 characters of a name as DOS keeps it ("A.TRK" -> "A       TRK");
-// nullopt for names that are no 8.3 name.
-std::optional<std::string> fcbname(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || extension.size() > 3 ||
-      extension.find('.') != std::string_view::npos)
-    return std::nullopt;
-  std::string result = upper(base);
-  result.resize(8, ' ');
-  result += upper(extension);
-  result.resize(11, ' ');
-  return result;
-}
-
-// A name a program passes, in the same form: as DOS does, a base longer than
-// eight characters and an extension longer than three are cut, so
-// "pcplovtitl.sng" opens PCPLOVTI.SNG.
-std::optional<std::string> requestedname(std::string_view name) {
-  size_t dot = name.find('.');
-  if (dot == std::string_view::npos || name == "." || name == "..") return fcbname(name.substr(0, 8));
-  std::string cut(name.substr(0, std::min<size_t>(dot, 8)));
-  cut += '.';
-  std::string_view extension = name.substr(dot + 1);
-  cut += extension.substr(0, std::min<size_t>(extension.size(), 3));
-  if (extension.find('.') != std::string_view::npos) return std::nullopt;
-  return fcbname(cut);
-}
-
-// "PCPLOVTI.SNG" back from "PCPLOVTISNG".
-std::string fcbtoname(const std::string& fcb) {
-  std::string base = fcb.substr(0, 8), extension = fcb.substr(8);
-  base.erase(base.find_last_not_of(' ') + 1);
-  extension.erase(extension.find_last_not_of(' ') + 1);
-  return extension.empty() ? base : base + "." + extension;
-}
-
-// A search pattern in the same form: "*" fills its part with "?".
-std::optional<std::string> fcbpattern(std::string_view pattern) {
-  size_t dot = pattern.find('.');
-  auto part = [](std::string_view text, size_t width) {
-    std::string result;
-    for (char c : text) {
-      if (result.size() == width) break;
-      if (c == '*') {
-        result.resize(width, '?');
-        break;
-      }
-      result.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    }
-    result.resize(width, ' ');
-    return result;
-  };
-  std::string_view base = pattern.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : pattern.substr(dot + 1);
-  if (base.empty() && extension.empty()) return std::nullopt;
-  return part(base, 8) + part(extension, 3);
-}
-
-bool matches(const std::string& pattern, const std::string& name) {
-  for (size_t i = 0; i < 11; ++i)
-    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
-  return true;
-}
-
-// The host entry in folder whose 8.3 name equals the DOS name, if any.
-std::optional<fs::path> findentry(const fs::path& folder, const std::string& fcb) {
-  std::error_code error;
-  std::optional<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    auto name = fcbname(entry.path().filename().string());
-    if (name && *name == fcb && (!found || entry.path() < *found)) found = entry.path();
-  }
-  return found;
-}
+using dosnames::fcbname;
+using dosnames::requestedname;
 
 struct splitpath {
   fs::path folder;    // host folder of the directory part
@@ -145,7 +65,7 @@ splitpath resolvefolder(machine& m, std::string_view dospath) {
       continue;
     }
     auto fcb = requestedname(name);
-    auto entry = fcb ? findentry(folder, *fcb) : std::nullopt;
+    auto entry = fcb ? dosnames::findentry(m.dos, folder, *fcb) : std::nullopt;
     if (!entry || !fs::is_directory(*entry)) throw doscallerror{doserror::pathnotfound};
     folder = *entry;
     ++depth;
@@ -157,7 +77,7 @@ splitpath resolvefolder(machine& m, std::string_view dospath) {
 fs::path existing(machine& m, std::string_view dospath) {
   splitpath split = resolvefolder(m, dospath);
   auto fcb = requestedname(split.last);
-  auto entry = fcb ? findentry(split.folder, *fcb) : std::nullopt;
+  auto entry = fcb ? dosnames::findentry(m.dos, split.folder, *fcb) : std::nullopt;
   if (!entry) throw doscallerror{doserror::filenotfound};
   return *entry;
 }
@@ -168,8 +88,8 @@ fs::path creatable(machine& m, std::string_view dospath) {
   auto fcb = requestedname(split.last);
   if (!fcb || split.last.find_first_of("*?") != std::string::npos)
     throw doscallerror{doserror::pathnotfound};
-  if (auto entry = findentry(split.folder, *fcb)) return *entry;
-  std::string name = fcbtoname(*fcb);
+  if (auto entry = dosnames::findentry(m.dos, split.folder, *fcb)) return *entry;
+  std::string name = dosnames::fcbtoname(*fcb);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return split.folder / name;
 }
@@ -382,7 +302,7 @@ void fillrecord(machine& m, const fs::path& path) {
   poke16(dta + 22, time);
   poke16(dta + 24, date);
   poke32(dta + 26, folder ? 0 : static_cast<uint32_t>(info.st_size));
-  std::string name = upper(path.filename().string());
+  std::string name = dosnames::upper(path.filename().string());
   fill(dta + 30, 0, 13);
   write(dta + 30, name.data(), static_cast<uint32_t>(std::min<size_t>(name.size(), 12)));
 }
@@ -400,26 +320,23 @@ void findfirst(machine& m, regs& r) {
   diskready(m, false, false);
   bytes(m.dos.dta, 43);
   splitpath split = resolvefolder(m, pattern);
-  auto wanted = fcbpattern(split.last);
+  auto wanted = dosnames::fcbpattern(split.last);
   if (!wanted) throw doscallerror{doserror::nomorefiles};
   uint8_t allowed = static_cast<uint8_t>(r.cx & (attribute::hidden | attribute::system | attribute::directory));
   searchstate search;
-  std::vector<std::pair<std::string, fs::path>> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(split.folder, error)) {
-    auto name = fcbname(entry.path().filename().string());
-    if (!name || !matches(*wanted, *name)) continue;
-    uint8_t special = attributesof(m, entry.path()) &
-                      (attribute::hidden | attribute::system | attribute::directory);
-    if ((special & ~allowed) == 0) found.emplace_back(*name, entry.path());
+  const std::string* previous = nullptr;  // the listing is sorted by name and host path
+  for (const folderentry& entry : dosnames::listfolder(m.dos, split.folder)) {
+    if (!dosnames::matches(*wanted, entry.fcb)) continue;
+    uint8_t special = attributesof(m, entry.path) & (attribute::hidden | attribute::system | attribute::directory);
+    if ((special & ~allowed) != 0) continue;
+    // Host names that differ only in case are one DOS name: the first one counts.
+    if (previous && *previous == entry.fcb) continue;
+    search.matches.push_back(entry.path);
+    previous = &entry.fcb;
   }
-  std::stable_sort(found.begin(), found.end());
-  // Host names that differ only in case are one DOS name: the first one counts.
-  found.erase(std::unique(found.begin(), found.end(), [](auto& a, auto& b) { return a.first == b.first; }),
-              found.end());
-  for (auto& [name, path] : found) search.matches.push_back(path);
+  const bool found = !search.matches.empty();
   m.dos.searches[linear(m.dos.dta)] = std::move(search);
-  if (found.empty()) throw doscallerror{doserror::nomorefiles};
+  if (!found) throw doscallerror{doserror::nomorefiles};
   findnext(m, r);
 }
 

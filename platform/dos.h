@@ -3,6 +3,7 @@
 // can inject into the disk.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,6 +40,11 @@ std::filesystem::path gamefolder();
 // Whether a file name is one DOS can hold: at most 8 characters, a dot and
 // at most 3, each a letter, a digit or one of !#$%&'()-@^_`{}~.
 bool isdosname(std::string_view name);
+
+// DOS keeps each folder's listing until the folder changes. File systems
+// stamp changes with a coarse clock (some to two seconds), so a listing read
+// less than this long after the folder's last change is read again next time.
+inline constexpr std::chrono::milliseconds foldersettling{2500};
 
 // The host file a DOS path names ("C:\\TRACKS\\A.TRK", "a.trk"), found
 // case-insensitively; nullopt when it climbs out of the folder or does not exist.

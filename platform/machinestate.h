@@ -120,6 +120,24 @@ struct searchstate {
   size_t next = 0;
 };
 
+// A host folder's entry under its 8.3 name (11 characters, as DOS keeps it).
+struct folderentry {
+  std::string fcb;
+  std::filesystem::path path;
+};
+
+// A folder's entries as they were read, and what the folder was then: its
+// identity and its modification and change times (nanoseconds). A change
+// under the folder (a file created, renamed or deleted, by anyone) moves
+// these times; a listing read while they were too recent to tell one change
+// from the next is not reused.
+struct folderlisting {
+  std::vector<folderentry> entries;
+  uint64_t device = 0, inode = 0;
+  int64_t modified = 0, changed = 0;
+  bool reusable = false;
+};
+
 struct memoryblock {
   uint16_t segment = 0;
   uint16_t paragraphs = 0;
@@ -130,6 +148,7 @@ struct dosstate {
   std::map<uint16_t, openfile> files;  // handles from 5 on
   std::map<uint32_t, searchstate> searches;  // by the DTA's linear address
   std::map<std::string, uint8_t> attributes;  // host path -> hidden/system/read-only bits
+  std::map<std::string, folderlisting> listings;  // by host folder
   farptr dta;
   std::vector<memoryblock> blocks;     // sorted by segment
   int injectederrors = 0;              // file operations still to fail with "drive not ready"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
+#include "platform/modulestate.h"
 #include "race/collisions.h"
 #include "race/enginesounds.h"
 #include "race/racetimer.h"
@@ -382,10 +384,46 @@ int16_t updatewheelspring(carstate* car, int16_t h, int wheel) {
   return old;
 }
 
-void rotation(int16_t a, int16_t b, int16_t c, fm::matrix3& m) { fm::rotationzxy(a, b, c, m); }
+namespace {
+
+// The turns last built, by form and angles: a car's matrices are asked for
+// several times a tick (its motion, its roof, the body checks of both cars,
+// the waypoints) with the same angles, and the next tick starts from the
+// attitude the last one ended in.
+struct turnsstate {
+  static constexpr int slots = 8;
+  uint64_t keys[slots];
+  fm::matrix3 turns[slots];
+  int next = 0;
+  turnsstate() { std::fill(std::begin(keys), std::end(keys), ~uint64_t{0}); }
+};
+pc::modulestate<turnsstate> self;
+
+uint64_t turnkey(int form, int16_t a, int16_t b, int16_t c) {
+  return uint64_t(uint16_t(a)) | uint64_t(uint16_t(b)) << 16 | uint64_t(uint16_t(c)) << 32 | uint64_t(form) << 48;
+}
+
+template <typename build>
+void turnfor(uint64_t key, fm::matrix3& m, build make) {
+  for (int k = 0; k < turnsstate::slots; ++k)
+    if (self.keys[k] == key) {
+      m = self.turns[k];
+      return;
+    }
+  make(m);
+  self.keys[self.next] = key;
+  self.turns[self.next] = m;
+  self.next = (self.next + 1) % turnsstate::slots;
+}
+
+}  // namespace
+
+void rotation(int16_t a, int16_t b, int16_t c, fm::matrix3& m) {
+  turnfor(turnkey(0, a, b, c), m, [&](fm::matrix3& out) { fm::rotationzxy(a, b, c, out); });
+}
 
 void inverserotation(int16_t roll, int16_t pitch, int16_t yaw, fm::matrix3& m) {
-  fm::rotationyxz(yaw, pitch, roll, m);
+  turnfor(turnkey(1, roll, pitch, yaw), m, [&](fm::matrix3& out) { fm::rotationyxz(yaw, pitch, roll, out); });
 }
 
 void carrotation(const carstate& car, fm::matrix3& m) {

@@ -69,8 +69,9 @@ groundprobe::sample groundprobe::at(double t, double r, double hint, double et, 
   // Right after the query its own plane record is used for its index.
   const int16_t above = race::ground::heightabovesurface(g.planeindex, there.x, there.y, there.z);
   // The query measures along a tilted plane's normal; the surface lies
-  // straight below by that over the normal's upward part.
-  const double up = g.planeindex < 4 || g.plane.normaly <= 0 ? 1.0 : g.plane.normaly / 8192.0;
+  // straight below (above, under a ceiling) by that over the normal's
+  // upward part.
+  const double up = g.planeindex < 4 || g.plane.normaly == 0 ? 1.0 : g.plane.normaly / 8192.0;
   return {g.surface, g.planeindex, static_cast<double>(there.y) - above / up, g.wall};
 }
 

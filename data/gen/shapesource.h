@@ -114,8 +114,8 @@ std::vector<planespan> planesalong(state& s, model3d::vec from, model3d::vec to,
 // Builders of the ground: path, band, skirt, rail. False for a word that is
 // not theirs.
 bool lanebuilder(state& s, line& l);
-// Builders of solids: poly, box, cylinder, cone, tube, facet, sphere, line,
-// point, wheel, pin, mirror. False for a word that is not theirs.
+// Builders of solids: poly, box, cylinder, cone, tube, facet, deck, sphere,
+// line, point, wheel, pin, mirror. False for a word that is not theirs.
 bool solidbuilder(state& s, line& l);
 // Letters of a text in one of the game's fonts: "letters". False for
 // another word.

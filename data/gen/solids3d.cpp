@@ -1,6 +1,7 @@
 // The solid builders of the 3D shape sources: polygons given point by
-// point, boxes, prisms, cones, tubes and their facets, spheres, lines,
-// points, the car's wheels on their fixed vertices, and lofted bodies.
+// point, boxes, prisms, cones, tubes and their facets, decks on a piece's
+// ground planes, spheres, lines, points, the car's wheels on their fixed
+// vertices, and lofted bodies.
 #include <cmath>
 
 #include "shapesource.h"
@@ -120,26 +121,44 @@ void tube(state& s, line& l, bool one) {
     for (int k = 0; k < n; ++k) facet(s, m, cy, r, n, k, z0, z1, inside);
 }
 
-// A tube seen from inside whose lane (`width` facets) turns once round it
-// from the bottom at z0 to the bottom again at z1.
-void spiral(state& s, line& l) {
-  const model3d::material& lane = s.materialnamed(l);
-  const model3d::material& wall = s.materialnamed(l);
-  const double cy = l.number(), r = l.number();
-  const int n = static_cast<int>(l.number());
-  const double z0 = l.number(), z1 = l.number();
-  const int segments = static_cast<int>(l.number());
-  const double width = l.number();
-  l.done();
-  if (n < 3 || n > 32 || segments < 1 || segments > 32) fail(l.where + ": 3 to 32 facets and 1 to 32 segments");
-  for (int j = 0; j < segments; ++j) {
-    const double a = z0 + (z1 - z0) * j / segments, b = z0 + (z1 - z0) * (j + 1) / segments;
-    const double turned = n * (j + 0.5) / segments;
-    for (int i = 0; i < n; ++i) {
-      double d = std::fmod(std::fabs(i - turned), n);
-      d = std::min(d, n - d);
-      facet(s, d <= width / 2 ? lane : wall, cy, r, n, i, a, b, true);
-    }
+// A stretch of a probed piece's ground between r0 and r1 along it, from
+// t0..t1 across at r0 to u0..u1 at r1, on the one plane the ground query
+// finds under its middle for a point at height `hint`: a loop's segments,
+// whose planes step where the query changes segment. It faces up (down
+// under a ceiling), `lift D` moves it along its facing, `riser H` closes
+// the step at r0 from the plane found just before it for a point at height
+// H, and `mark M a b` lays a marking from a to b inside the t0 edge.
+void deck(state& s, line& l) {
+  const model3d::material& m = s.materialnamed(l);
+  const double r0 = l.number(), r1 = l.number(), t0 = l.number(), t1 = l.number(), u0 = l.number(), u1 = l.number();
+  double hint = s.hint, lift = 0, below = 0, a = 0, b = 0;
+  bool down = false, riser = false;
+  const model3d::material* mark = nullptr;
+  while (l.more()) {
+    if (l.option("hint")) hint = l.number();
+    else if (l.option("down")) down = true;
+    else if (l.option("lift")) lift = l.number();
+    else if (l.option("riser")) riser = true, below = l.number();
+    else if (l.option("mark")) mark = &s.materialnamed(l), a = l.number(), b = l.number();
+    else fail(l.where + ": unknown deck option \"" + l.word() + "\"");
+  }
+  if (!s.probing) fail(l.where + ": a deck lies on a probed piece's ground");
+  const double before = r0 - (r1 > r0 ? 2 : -2);
+  auto on = [&](double t, double r, double h, double p0, double p1, double q0, double q1, double by) {
+    std::vector<vec> c{{p0, 0, r0}, {p1, 0, r0}, {q1, 0, r1}, {q0, 0, r1}};
+    for (vec& v : c) v.y = s.heightnear(t, r, v.x, v.z, 0, h);
+    vec n = model3d::normalof(c);
+    n = n * ((n.y < 0) == down ? 1 / model3d::length(n) : -1 / model3d::length(n));
+    for (vec& v : c) v = v + n * by;
+    return std::pair{c, n};
+  };
+  const double mt = (t0 + t1 + u0 + u1) / 4, mr = (r0 + r1) / 2;
+  const auto [c, n] = on(mt, mr, hint, t0, t1, u0, u1, lift);
+  s.shape.facingpolygon(m, c, n);
+  if (mark) s.shape.facingpolygon(*mark, on(mt, mr, hint, t0 + a, t0 + b, u0 + a, u0 + b, lift + 1).first, n, model3d::follower);
+  if (riser) {
+    const std::vector<vec> other = on((t0 + t1) / 2, before, below, t0, t1, u0, u1, 0).first;
+    s.shape.polygon(m, {c[0], c[1], other[1], other[0]}, model3d::bothsides);
   }
 }
 
@@ -219,7 +238,7 @@ bool solidbuilder(state& s, line& l) {
   else if (w == "cone") prism(s, l, true);
   else if (w == "tube") tube(s, l, false);
   else if (w == "facet") tube(s, l, true);
-  else if (w == "spiral") spiral(s, l);
+  else if (w == "deck") deck(s, l);
   else if (w == "wheel") wheel(s, l);
   else if (w == "mirror") l.done(), s.shape.mirrorx(true);
   else if (w == "flip") l.done(), s.shape.mirrorx(false);

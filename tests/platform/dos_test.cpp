@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/dos.h"
@@ -198,6 +200,54 @@ TEST_F(dostest, FindListsSortedEightThreeNamesByAttribute) {
   for (const auto& s : searches) {
     SCOPED_TRACE(s.pattern);
     EXPECT_EQ(find(s.pattern, s.attributes), s.names);
+  }
+}
+
+// DOS keeps a folder's listing between calls; what another program creates,
+// removes or renames there meanwhile is seen all the same, by open and by
+// find. The folders settle first, as a game folder has, so that their
+// listings are kept.
+TEST_F(dostest, ChangesAnotherProgramMakesInAFolderAreSeen) {
+  namespace fs = std::filesystem;
+  struct change {
+    const char* folder;
+    std::function<void(const fs::path&)> make;
+    std::vector<std::string> names;  // what find lists afterwards
+    const char* gone;                // a name no longer there, or null
+    const char* contents;            // what EARLY.DAT holds afterwards, or null
+  };
+  const change changes[] = {
+      {"created", [](const fs::path& f) { std::ofstream(f / "Late.Dat") << "late"; }, {"EARLY.DAT", "LATE.DAT"},
+       nullptr, "early"},
+      {"removed", [](const fs::path& f) { fs::remove(f / "early.dat"); }, {}, "EARLY.DAT", nullptr},
+      {"renamed", [](const fs::path& f) { fs::rename(f / "early.dat", f / "later.dat"); }, {"LATER.DAT"},
+       "EARLY.DAT", nullptr},
+      // A name that differs only in case and sorts first takes the DOS name over.
+      {"shadowed", [](const fs::path& f) { std::ofstream(f / "EARLY.DAT") << "upper"; }, {"EARLY.DAT"}, nullptr,
+       "upper"},
+  };
+  for (const change& c : changes) {
+    fs::create_directory(folder / c.folder);
+    makefile(std::string(c.folder) + "/early.dat", "early");
+  }
+  std::this_thread::sleep_for(pc::foldersettling + std::chrono::milliseconds(100));
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.folder);
+    const std::string dospath = std::string(c.folder) + "\\";
+    ASSERT_EQ(find(dospath + "*.*", 0), std::vector<std::string>{"EARLY.DAT"});
+    dos(0x3E, 0, open(dospath + "early.dat"));
+    c.make(folder / c.folder);
+    EXPECT_EQ(find(dospath + "*.*", 0), c.names);
+    for (const std::string& name : c.names) dos(0x3E, 0, open(dospath + name));
+    if (c.gone) {
+      EXPECT_EQ(named(0x3D, dospath + c.gone).ax, pc::doserror::filenotfound);
+    }
+    if (c.contents) {
+      const uint16_t handle = open(dospath + "EARLY.DAT");
+      const pc::regs got = dos(0x3F, 0, handle, 16, buffer);
+      EXPECT_EQ(pc::peekstring(buffer, got.ax), c.contents);
+      dos(0x3E, 0, handle);
+    }
   }
 }
 

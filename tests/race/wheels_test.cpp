@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
 #include "engine/fixmath.h"
 #include "race/ground.h"
 
@@ -144,6 +147,26 @@ TEST(CarBody, OnATiltedPlaneTheMotionStaysInThePlane) {
   fm::rotatevector(v, inverse, local);
   EXPECT_NEAR(local.y, 0, 2) << "in the plane";
   EXPECT_NEAR(fm::length2d(local.x, local.z), 2000, 2) << "the whole distance";
+}
+
+// The turns are kept between calls: every triple, asked for again in any
+// order and after more triples than are kept, gives the turn of its own angles
+// and form (angles that differ only in sign or place, and both forms).
+TEST(CarBody, KeptTurnsAreTheTurnsOfTheirAngles) {
+  const int16_t triples[][3] = {{0, 0, 0},    {0, 0, 1},      {1, 0, 0},     {0, 1, 0},   {-1, 0, 0},
+                                {0, 0, -1},   {300, 25, -20}, {-20, 25, 300}, {700, -60, 45}, {-700, 60, -45},
+                                {1023, 1, 2}, {-1024, 0, 0}};
+  for (int round = 0; round < 3; ++round)
+    for (int k = 0; k < static_cast<int>(std::size(triples)); ++k) {
+      const int16_t* t = triples[round == 1 ? std::size(triples) - 1 - k : k];
+      fm::matrix3 got, want;
+      race::wheels::rotation(t[0], t[1], t[2], got);
+      fm::rotationzxy(t[0], t[1], t[2], want);
+      EXPECT_EQ(0, std::memcmp(got.m, want.m, sizeof want.m)) << t[0] << " " << t[1] << " " << t[2];
+      race::wheels::inverserotation(t[0], t[1], t[2], got);
+      fm::rotationyxz(t[2], t[1], t[0], want);
+      EXPECT_EQ(0, std::memcmp(got.m, want.m, sizeof want.m)) << "inverse " << t[0] << " " << t[1] << " " << t[2];
+    }
 }
 
 }  // namespace
