@@ -167,6 +167,62 @@ TEST_F(Blits, HandPackedStreamsDrawTheirBytesUpToTheEndCode) {
   expectguards();
 }
 
+// A packed shape whose stream lies in the rows it is drawn on: each byte of
+// the stream is read after every byte decoded before it has been stored, as
+// a decoder going byte by byte reads it, whether the rows lie before the
+// stream, on it or after it.
+TEST_F(Blits, PackedShapesDrawnOverTheirOwnStreamReadWhatWasStoredBeforeIt) {
+  bytes data(36 * 12);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 50 < 30 ? 0xC0 + i / 50 : 0x10 + i * 7);
+  bytes stream(data.size() * 2 + 2);
+  stream.resize(static_cast<size_t>(driver::shared::packbytes(data.data(), static_cast<uint32_t>(data.size()),
+                                                              stream.data(), static_cast<uint32_t>(stream.size()))));
+  const driver::window win = driver::current->currentwindow();
+  const int streamrow = 10;
+  const farptr shape(win.segment, rowoffset(win, streamrow));
+  auto lay = [&] {
+    scribble();
+    const driver::shape header{36, 12, 0, 0, 0, 0, {}};
+    pc::write(shape, &header, sizeof header);
+    pc::write(shape + driver::shapeheader, stream.data(), static_cast<uint32_t>(stream.size()));
+  };
+  // The decoding one byte at a time, straight in the window's memory.
+  auto bytebybyte = [&](int y, op o) {
+    farptr at = shape + driver::shapeheader;
+    auto next = [&] {
+      const uint8_t b = pc::peek8(at);
+      at += 1;
+      return b;
+    };
+    auto put = [&](int n, uint8_t b) {
+      farptr d(win.segment, static_cast<uint16_t>(rowoffset(win, y + n / 36) + 2 + n % 36));
+      uint8_t old = pc::peek8(d);
+      pc::poke8(d, o == op::andop ? (old & b) : o == op::orop ? (old | b) : b);
+    };
+    for (int n = 0; n < 36 * 12;) {
+      const auto code = static_cast<int8_t>(next());
+      if (code == 0) return;
+      const int count = std::min(code < 0 ? -code : code, 36 * 12 - n);
+      const uint8_t b = code > 0 ? next() : 0;
+      for (int i = 0; i < count; ++i, ++n) put(n, code > 0 ? b : next());
+    }
+  };
+  const struct {
+    rawentry blit;
+    op o;
+  } entries[] = {{mcga::putpackedxy, op::copy}, {mcga::andpackedxy, op::andop}, {mcga::orpackedxy, op::orop}};
+  for (const auto& e : entries)
+    for (int y : {4, 7, 9, 10, 11, 12}) {
+      lay();
+      bytebybyte(y, e.o);
+      image expected = capture();
+      lay();
+      e.blit(shape, 2, static_cast<int16_t>(y));
+      EXPECT_EQ(capture(), expected) << "drawn at row " << y;
+    }
+  expectguards();
+}
+
 TEST_F(Blits, KeyedShapesSkip255AfterTheTranslation) {
   bytes data = {1, 255, 3, 255, 5, 6, 255, 8, 9};
   farptr s = makeshape(3, 3, data);
