@@ -372,73 +372,6 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
   return 0;
 }
 
-// Calls f(row, low x, high x) for every row an edge covers.
-template <class F>
-void walk(const edgerecord& e, F f) {
-  int32_t k = e.count;
-  int64_t X = e.x, Y = e.y;
-  int32_t x = static_cast<int32_t>(X >> 16), y = static_cast<int32_t>(Y >> 16);
-  switch (e.kind) {
-    case vertical:
-      for (int32_t i = 0; i < k; ++i) f(y + i, x, x);
-      break;
-    case diagonalleft:
-    case diagonalright: {
-      int32_t d = e.kind == diagonalleft ? -1 : 1;
-      for (int32_t i = 0; i < k; ++i) f(y + i, x + d * i, x + d * i);
-      break;
-    }
-    case steepleft:
-    case steepright: {
-      int64_t d = e.kind == steepleft ? -static_cast<int64_t>(e.step) : e.step;
-      for (int32_t i = 0; i < k; ++i) {
-        int32_t px = rnd(X);
-        f(y + i, px, px);
-        X += d;
-      }
-      break;
-    }
-    case flatleft:
-    case flatright: {
-      // One column a step: the step's fraction added to the row's, and the
-      // row ends at the step where the sum passes a whole row, or at the
-      // last step. Row m ends after the ceil((m * 65536 - f0) / step)th step,
-      // counted here a row at a time with its remainder.
-      int32_t d = e.kind == flatleft ? -1 : 1;
-      int32_t row = static_cast<int32_t>(static_cast<int64_t>(Y + half) >> 16);
-      const uint32_t f0 = static_cast<uint32_t>(Y + half) & 0xFFFF, s = e.step;
-      auto span = [&](int32_t from, int32_t to) {
-        int32_t a = x + d * from, b = x + d * to;
-        f(row++, std::min(a, b), std::max(a, b));
-      };
-      if (s == 0) {
-        if (k > 0) span(0, k - 1);
-        break;
-      }
-      const uint32_t q = one / s, r = one % s;
-      uint32_t steps = (one - f0 + s - 1) / s;  // to the end of the first row
-      uint32_t excess = steps * s - (one - f0);
-      int32_t from = 0;
-      while (from < k) {
-        const int32_t to = std::min<int64_t>(steps, k) - 1;
-        span(from, to);
-        from = to + 1;
-        const bool carry = r > excess;
-        steps += carry ? q + 1 : q;
-        excess += (carry ? s : 0) - r;
-      }
-      break;
-    }
-    default:
-      for (int32_t i = 0; i < k; ++i) f(y, x + i, x + i);
-      break;
-  }
-}
-
-struct tables {
-  std::array<int16_t, tablerows> left, right;
-};
-
 // The tables are prepared and clamped eight rows at a time.
 using rowlanes = int16_t __attribute__((vector_size(16)));
 constexpr int32_t lanerows = sizeof(rowlanes) / sizeof(int16_t);
@@ -463,9 +396,8 @@ void clamprows(int16_t* left, int16_t* right, int32_t n, int32_t low, int32_t hi
     const rowlanes lo = rowlanes{} + static_cast<int16_t>(low), hi = rowlanes{} + static_cast<int16_t>(high);
     for (; i + lanerows <= n; i += lanerows) {
       const rowlanes l = loadrows(left + i), r = loadrows(right + i);
-      const rowlanes below = l < lo, above = r > hi;
-      storerows(left + i, (lo & below) | (l & ~below));
-      storerows(right + i, (hi & above) | (r & ~above));
+      storerows(left + i, l < lo ? lo : l);
+      storerows(right + i, r > hi ? hi : r);
     }
   }
   for (; i < n; ++i) {
@@ -474,60 +406,157 @@ void clamprows(int16_t* left, int16_t* right, int32_t n, int32_t low, int32_t hi
   }
 }
 
-inline bool inrows(int32_t row) { return row >= 0 && row < tablerows; }
+// The rows [first, last) of the span tables that an edge covered.
+struct rowrange {
+  int32_t first, last;
+};
 
-// Rows outside the window on either side, above the start and below the end.
-// The counts hold rows of the window only, so an end that a shortened edge
-// left above or below the window counts from the window's edge.
+// Keeps a run of rows inside the tables.
+inline rowrange intables(int32_t first, int32_t last) {
+  return {std::clamp(first, 0, tablerows), std::clamp(last, 0, tablerows)};
+}
+
+// A flat edge goes one column a step, the step's fraction added to the
+// row's, and a row ends at the step where the sum passes a whole row, or at
+// the last step: row m (from 0) ends after the ceil(((m + 1) * 65536 - f0) /
+// step)th step. Each row's end is found on its own, so that no row waits
+// for the one before.
+template <int32_t d>
+rowrange flatspans(const edgerecord& e, int16_t* lo, int16_t* hi) {
+  const int32_t k = e.count, x = e.x >> 16;
+  const int32_t first = static_cast<int32_t>((static_cast<int64_t>(e.y) + half) >> 16);
+  const uint32_t f0 = static_cast<uint32_t>(e.y + half) & 0xFFFF, s = e.step;
+  auto span = [&](int32_t row, int32_t from, int32_t to) {
+    lo[row] = static_cast<int16_t>(d > 0 ? x + from : x - to);
+    hi[row] = static_cast<int16_t>(d > 0 ? x + to : x - from);
+  };
+  if (s == 0) {
+    if (first >= 0 && first < tablerows) span(first, 0, k - 1);
+    return intables(first, first + 1);
+  }
+  // The division by the step as a product with its reciprocal, rounded up
+  // in 48 bits: exact for every dividend below 2^32 (a table row's stays
+  // below 2^31). The dividend is taken 16 bits up, so that the quotient is
+  // the product's high word.
+  const uint64_t reciprocal = ((uint64_t{1} << 48) + s - 1) / s;
+  auto rowend = [&](int32_t m) {
+    const uint64_t n = static_cast<uint64_t>(m + 1) * one - f0 + s - 1;
+    const auto steps = static_cast<uint64_t>((static_cast<unsigned __int128>(n << 16) * reciprocal) >> 64);
+    return static_cast<int32_t>(std::min<uint64_t>(steps, static_cast<uint64_t>(k)));
+  };
+  const int32_t skip = std::max(0, -first);  // rows above the tables
+  int32_t m = skip, from = skip > 0 ? rowend(skip - 1) : 0;
+  for (; from < k && first + m < tablerows; ++m) {
+    const int32_t end = rowend(m);
+    span(first + m, from, end - 1);
+    from = end;
+  }
+  return intables(first, first + m);
+}
+
+// Writes the low and high x of every row an edge covers into lo[row] and
+// hi[row], for the rows inside the tables, and returns those rows. A
+// polygon's edges all go down, so each covers a run of rows, each row once.
+rowrange edgespans(const edgerecord& e, int16_t* lo, int16_t* hi) {
+  const int32_t k = e.count;
+  int64_t X = e.x;
+  const int64_t Y = e.y;
+  const int32_t x = static_cast<int32_t>(X >> 16), y = static_cast<int32_t>(Y >> 16);
+  const rowrange rows = intables(y, y + k);
+  const int32_t skip = rows.first - y, n = rows.last - rows.first;
+  int16_t* const l = lo + rows.first;
+  int16_t* const h = hi + rows.first;
+  switch (e.kind) {
+    case vertical:
+      fillrows(l, n, static_cast<int16_t>(x));
+      fillrows(h, n, static_cast<int16_t>(x));
+      return rows;
+    case diagonalleft:
+    case diagonalright: {
+      const int32_t d = e.kind == diagonalleft ? -1 : 1;
+      for (int32_t i = 0; i < n; ++i) l[i] = h[i] = static_cast<int16_t>(x + d * (skip + i));
+      return rows;
+    }
+    case steepleft:
+    case steepright: {
+      const int64_t d = e.kind == steepleft ? -static_cast<int64_t>(e.step) : e.step;
+      X += d * skip;
+      for (int32_t i = 0; i < n; ++i, X += d) l[i] = h[i] = static_cast<int16_t>(rnd(X));
+      return rows;
+    }
+    default:
+      return e.kind == flatleft ? flatspans<-1>(e, lo, hi) : flatspans<1>(e, lo, hi);
+  }
+}
+
+struct tables {
+  std::array<int16_t, tablerows> left, right;
+  std::array<int16_t, tablerows> lo, hi;  // a backward edge's own spans
+};
+
+// Rows outside the window on either side, above the start and below the end,
+// as runs f(first row, rows, left side). The counts hold rows of the window
+// only, so an end that a shortened edge left above or below the window
+// counts from the window's edge.
 template <class F>
 void outsiderows(const edgerecord& e, const cliprect& c, F f) {
   int32_t start = std::clamp(rnd(e.y), c.top, c.bottom + 1);
-  int32_t end = std::clamp<int32_t>(e.endy, c.top - 1, c.bottom);
-  for (int32_t i = 1; i <= e.leftbefore; ++i) f(start - i, true);
-  for (int32_t i = 1; i <= e.rightbefore; ++i) f(start - i, false);
-  for (int32_t i = 1; i <= e.leftafter; ++i) f(end + i, true);
-  for (int32_t i = 1; i <= e.rightafter; ++i) f(end + i, false);
+  int32_t end = std::clamp<int32_t>(e.endy, c.top - 1, c.bottom) + 1;
+  auto run = [&](int32_t first, int32_t rows, bool left) {
+    const rowrange r = intables(first, first + std::max(rows, 0));
+    if (r.last > r.first) f(r.first, r.last - r.first, left);
+  };
+  run(start - e.leftbefore, e.leftbefore, true);
+  run(start - e.rightbefore, e.rightbefore, false);
+  run(end, e.leftafter, true);
+  run(end, e.rightafter, false);
 }
 
 void forwardedge(tables& t, const edgerecord& e, const cliprect& c) {
-  outsiderows(e, c, [&](int32_t row, bool left) {
-    if (!inrows(row)) return;
-    t.left[row] = static_cast<int16_t>(left ? c.left : c.right + 1);
-    t.right[row] = static_cast<int16_t>(left ? c.left - 1 : c.right);
+  outsiderows(e, c, [&](int32_t row, int32_t rows, bool left) {
+    fillrows(t.left.data() + row, rows, static_cast<int16_t>(left ? c.left : c.right + 1));
+    fillrows(t.right.data() + row, rows, static_cast<int16_t>(left ? c.left - 1 : c.right));
   });
-  if (e.count <= 0) return;
-  walk(e, [&](int32_t row, int32_t lo, int32_t hi) {
-    if (!inrows(row)) return;
-    t.left[row] = static_cast<int16_t>(lo);
-    t.right[row] = static_cast<int16_t>(hi);
-  });
+  if (e.count > 0) edgespans(e, t.left.data(), t.right.data());
+}
+
+// left = min(left, lo) and right = max(right, hi) on every row of a run.
+void mergerows(int16_t* left, int16_t* right, const int16_t* lo, const int16_t* hi, int32_t n) {
+  int32_t i = 0;
+  for (; i + lanerows <= n; i += lanerows) {
+    const rowlanes l = loadrows(left + i), r = loadrows(right + i), a = loadrows(lo + i), b = loadrows(hi + i);
+    storerows(left + i, a < l ? a : l);
+    storerows(right + i, b > r ? b : r);
+  }
+  for (; i < n; ++i) {
+    left[i] = std::min(left[i], lo[i]);
+    right[i] = std::max(right[i], hi[i]);
+  }
 }
 
 template <bool convex>
 void backwardedge(tables& t, const edgerecord& e, const cliprect& c) {
   if (e.count > 0) {
-    int side = 0;  // convex: 0 until the edge leaves the span, then -1 left, 1 right
-    walk(e, [&](int32_t row, int32_t lo, int32_t hi) {
-      if (!inrows(row)) return;
-      int16_t& l = t.left[row];
-      int16_t& r = t.right[row];
-      if constexpr (convex) {
+    const rowrange rows = edgespans(e, t.lo.data(), t.hi.data());
+    if constexpr (convex) {
+      int side = 0;  // 0 until the edge leaves the span, then -1 left, 1 right
+      for (int32_t row = rows.first; row < rows.last; ++row) {
+        const int16_t lo = t.lo[row], hi = t.hi[row];
         if (side == 0) {
-          if (lo >= l && hi <= r) return;
-          side = lo < l ? -1 : 1;
+          if (lo >= t.left[row] && hi <= t.right[row]) continue;
+          side = lo < t.left[row] ? -1 : 1;
         }
-        if (side < 0) l = static_cast<int16_t>(lo);
-        else r = static_cast<int16_t>(hi);
-      } else {
-        if (hi > r) r = static_cast<int16_t>(hi);
-        if (lo < l) l = static_cast<int16_t>(lo);
+        if (side < 0) t.left[row] = lo;
+        else t.right[row] = hi;
       }
-    });
+    } else {
+      mergerows(t.left.data() + rows.first, t.right.data() + rows.first, t.lo.data() + rows.first,
+                t.hi.data() + rows.first, rows.last - rows.first);
+    }
   }
-  outsiderows(e, c, [&](int32_t row, bool left) {
-    if (!inrows(row)) return;
-    if (left) t.left[row] = static_cast<int16_t>(c.left);
-    else t.right[row] = static_cast<int16_t>(c.right);
+  outsiderows(e, c, [&](int32_t row, int32_t rows, bool left) {
+    if (left) fillrows(t.left.data() + row, rows, static_cast<int16_t>(c.left));
+    else fillrows(t.right.data() + row, rows, static_cast<int16_t>(c.right));
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "platform/machinestate.h"
@@ -22,7 +23,8 @@ void makeactive(machine* m) {
 std::unique_ptr<machine> boot(const machineoptions& options) {
   auto m = std::make_unique<machine>();
   m->options = options;
-  m->memory = std::make_unique<std::array<uint8_t, memorysize>>();
+  m->memory.reset(static_cast<std::array<uint8_t, memorysize>*>(std::calloc(1, memorysize)));
+  if (!m->memory) throw std::bad_alloc();
   m->dos.gamedir = options.gamedir.empty() ? std::filesystem::current_path() : options.gamedir;
   if (options.backend == backendkind::sdl) {
     m->host = makesdl(*m);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -197,9 +198,15 @@ struct audiostate {
   std::vector<int16_t> captured;
 };
 
+// The megabyte comes zeroed from the host's allocator (calloc), which maps
+// fresh pages for it: the pages a program never touches cost nothing.
+struct freememory {
+  void operator()(std::array<uint8_t, memorysize>* memory) const { std::free(memory); }
+};
+
 struct machine {
   machineoptions options;
-  std::unique_ptr<std::array<uint8_t, memorysize>> memory;
+  std::unique_ptr<std::array<uint8_t, memorysize>, freememory> memory;
   std::unique_ptr<backend> host;
   bool interruptflag = true;
   int foreignstack = 0;    // depth of services running handlers on their own stack

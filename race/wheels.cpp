@@ -205,12 +205,11 @@ void landed(motionstep& m, int i) {
 // A point in the frame of the plane the last query found.
 fm::vector3 planelocal(const motionstep& m, const int32_t p[3]) {
   const ground::planrecord& plane = m.g->plane;
-  fm::matrix3 inverse;
-  fm::transposematrix(plane.orientation, inverse);
-  fm::vector3 v = world(p);
-  return turned({wrap16(v.x - plane.originx - m.g->referencex), wrap16(v.y - plane.originy - m.g->baseheight),
-                 wrap16(v.z - plane.originz - m.g->referencez)},
-                inverse);
+  fm::vector3 v = world(p), local;
+  fm::rotatetransposed({wrap16(v.x - plane.originx - m.g->referencex), wrap16(v.y - plane.originy - m.g->baseheight),
+                        wrap16(v.z - plane.originz - m.g->referencez)},
+                       plane.orientation, local);
+  return local;
 }
 
 // Far enough under an upper deck (24 or more) the wheel belongs to the ground
@@ -435,9 +434,8 @@ fm::vector3 transformtosurface(const fm::vector3& v, const ground::planrecord* p
   if (!plane) return turned(aboutvertical(v, wrap16(-extraturn)), r);
   int16_t heading = car.yaw;
   if (plane->roll != car.roll || plane->pitch != car.pitch) {
-    fm::matrix3 inverse;
-    fm::transposematrix(plane->orientation, inverse);
-    fm::vector3 local = turned(turned(v, r), inverse);
+    fm::vector3 local;
+    fm::rotatetransposed(turned(v, r), plane->orientation, local);
     heading = fm::polarangle(wrap16(-local.x), local.z);
   }
   heading = wrap16(heading + extraturn);

@@ -237,16 +237,27 @@ MCGA_WIDESTORES void solidspans(const int16_t* left, const int16_t* right, int16
                                 uint16_t colour) {
   if (rows <= 0) return;
   const driver::window& c = self.current;
-  // The rows' words of the row table, read straight from memory when they
-  // lie in one run of it.
+  const uint16_t segment = c.segment;
+  const uint8_t b = static_cast<uint8_t>(colour);
+  // The rows' words of the row table and the window's whole segment, each
+  // one run of host memory when it lies below the 1 MiB: then a row is
+  // checked only for running past its segment's end.
   const uint8_t* table =
       raster::run(self.dataseg, static_cast<uint16_t>(c.rowtable + 2 * firstrow), 2 * static_cast<uint32_t>(rows));
-  for (int16_t r = 0; r < rows; ++r) {
-    if (right[r] < left[r]) continue;
-    const uint16_t row = table ? static_cast<uint16_t>(table[2 * r] | (table[2 * r + 1] << 8))
-                               : raster::rowoffset(self.dataseg, c, firstrow + r);
-    raster::fill(c.segment, static_cast<uint16_t>(row + left[r]), static_cast<uint32_t>(right[r] - left[r] + 1),
-                 static_cast<uint8_t>(colour));
+  uint8_t* const raster = raster::run(segment, 0, 0x10000);
+  if (!table || !raster) {
+    for (int16_t r = 0; r < rows; ++r)
+      if (right[r] >= left[r])
+        raster::fill(segment, static_cast<uint16_t>(raster::rowoffset(self.dataseg, c, firstrow + r) + left[r]),
+                     static_cast<uint32_t>(right[r] - left[r] + 1), b);
+    return;
+  }
+  for (int32_t r = 0; r < rows; ++r) {
+    const int32_t l = left[r], n = right[r] - l + 1;
+    if (n <= 0) continue;
+    const uint16_t off = static_cast<uint16_t>(raster::loadword<uint16_t>(table + 2 * r) + l);
+    if (off + n <= 0x10000) raster::storefill(raster + off, b, static_cast<uint32_t>(n));
+    else raster::fill(segment, off, static_cast<uint32_t>(n), b);
   }
 }
 
