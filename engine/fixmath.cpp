@@ -68,7 +68,7 @@ angle polarangle(int16_t a, int16_t b) {
   } else {
     const uint16_t lo = ma < mb ? ma : mb, hi = ma < mb ? mb : ma;
     const uint16_t ratio = divide::udiv(static_cast<uint32_t>(lo) << 16, hi);
-    t = self.atans[(ratio >> 8) + ((ratio & 0xff) >= 128 ? 1 : 0)];
+    t = self.atans[(ratio + 128u) >> 8];  // the ratio rounded half up to 256ths
   }
   const bool steep = ma <= mb;  // the equal case folds like |a| < |b|
   if (a >= 0 && b >= 0) return static_cast<angle>(steep ? t : 256 - t);

@@ -66,6 +66,14 @@ inline void rotatevector(const vector3& v, const matrix3& m, vector3& out) {
   out.y = static_cast<int16_t>(scaled(e[1], v.x) + scaled(e[4], v.y) + scaled(e[7], v.z));
   out.z = static_cast<int16_t>(scaled(e[2], v.x) + scaled(e[5], v.y) + scaled(e[8], v.z));
 }
+// out = v * m transposed (the inverse of a rotation) without forming the
+// transpose; out must not be v.
+inline void rotatetransposed(const vector3& v, const matrix3& m, vector3& out) {
+  const fixed14* e = m.m;
+  out.x = static_cast<int16_t>(scaled(e[0], v.x) + scaled(e[1], v.y) + scaled(e[2], v.z));
+  out.y = static_cast<int16_t>(scaled(e[3], v.x) + scaled(e[4], v.y) + scaled(e[5], v.z));
+  out.z = static_cast<int16_t>(scaled(e[6], v.x) + scaled(e[7], v.y) + scaled(e[8], v.z));
+}
 // out = a * b; out must be neither a nor b.
 void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out);
 void transposematrix(const matrix3& m, matrix3& out);  // out may be m

@@ -194,11 +194,14 @@ uint8_t setup(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip, edgerec
       x2 -= r;
       y2 -= q;
     };
-    // Once the ends lie beyond the same side the edge is invisible and the
-    // check below rejects it; moving on could carry one end past the other.
-    auto beyondoneside = [&] { return clip && (y1 > c.bottom || y2 < c.top || (outcodeof(x1, c) & outcodeof(x2, c))); };
-    for (int guard = 0; guard < 8 && y1 <= -16000 && !beyondoneside(); ++guard) movestart();
-    for (int guard = 0; guard < 16 && !beyondoneside(); ++guard) {
+    // The moves stop once the ends lie beyond the same side (the check below
+    // rejects such an edge) or less than a move apart: the rounded quarters
+    // could otherwise carry one end past the other, and the ends fit by then.
+    auto mustsettle = [&] {
+      return y2 - y1 < q || (clip && (y1 > c.bottom || y2 < c.top || (outcodeof(x1, c) & outcodeof(x2, c))));
+    };
+    for (int guard = 0; guard < 8 && y1 <= -16000 && !mustsettle(); ++guard) movestart();
+    for (int guard = 0; guard < 16 && !mustsettle(); ++guard) {
       if (y2 >= 16000) moveend();
       else if (x1 <= -16000 || x1 >= 16000) movestart();
       else if (x2 <= -16000 || x2 >= 16000) moveend();

@@ -246,11 +246,12 @@ const groundresult& groundquery(const vector3& point, const vector3& previous) {
 
 const groundresult& lastquery() { return self.result; }
 
-int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+namespace {
+
+// The height of (x, y, z) over plane p, which lies at the base height about
+// the reference point of the last query.
+int16_t heightover(const planrecord& p, int16_t planeindex, int16_t x, int16_t y, int16_t z) {
   const groundresult& g = self.result;
-  planrecord other;
-  if (planeindex != g.planeindex) readplane(planeindex, other);
-  const planrecord& p = planeindex == g.planeindex ? g.plane : other;
   int16_t dy = s16(y - (p.originy + g.baseheight));
   if (planeindex < 4) return dy;
   // Products and sum wrap in 32 bits.
@@ -258,6 +259,15 @@ int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) 
   int32_t sum = static_cast<int32_t>(product(p.normalx, s16(x - p.originx - g.referencex)) + product(p.normaly, dy) +
                                      product(p.normalz, s16(z - p.originz - g.referencez)));
   return s16(sum / 8192);
+}
+
+}  // namespace
+
+int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+  if (planeindex == self.result.planeindex) return heightover(self.result.plane, planeindex, x, y, z);
+  planrecord other;
+  readplane(planeindex, other);
+  return heightover(other, planeindex, x, y, z);
 }
 
 int obstaclepoints(int column, int row, vector3 out[8]) {

@@ -242,7 +242,9 @@ const lanerecord lanetable[] = {
   {1, 3, 4, 0, 1, 2, 768, 13, 0, 0, 10},  // 197 lane 0
 };
 
-const piecerecord pieces[] = {
+}  // namespace
+
+const piecerecord detail::pieces[] = {
   {0, 0, 0, 0, 0, 255, 0, 0, 64, 0},  // 0 
   {1, 0, 13, 14, 4, 0, 0, 0, 0, 0},  // 1 fini
   {0, 0, carshape(0, 1), carshape(0, 2), 0, 255, 0, 0, 64, 0},  // 2 
@@ -490,6 +492,8 @@ const piecerecord pieces[] = {
   {0, 0, carshape(1, 5), carshape(1, 5), 0, 0, 1, 0, 255, 0},  // debris kind 10
   {0, 0, carshape(1, 6), carshape(1, 6), 0, 0, 1, 0, 255, 0},  // debris kind 11
 };
+
+namespace {
 
 const gate straightgates[] = {
     {{-120, -1, -334}, {120, -1, -334}},
@@ -844,12 +848,10 @@ const waypointlistrecord waypointlists[] = {
     {halfpipegates, {{115, 180, 0}, {200, 0, -334}, {-200, 0, 334}}},  // 32
 };
 
-static_assert(sizeof(pieces) / sizeof(pieces[0]) == recordcount);
+static_assert(sizeof(detail::pieces) / sizeof(detail::pieces[0]) == recordcount);
 static_assert(sizeof(waypointlists) / sizeof(waypointlists[0]) == waypointlistcount + 1);
 
 }  // namespace
-
-const piecerecord& piece(int code) { return pieces[code]; }
 
 std::span<const lanerecord> lanes(const piecerecord& p) {
   if (p.lanes == 0) return {};

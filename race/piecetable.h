@@ -101,7 +101,11 @@ struct gate {
 static_assert(sizeof(gate) == 12);
 
 // The record of a code 0..245; any other index is a programming error.
-const piecerecord& piece(int code);
+namespace detail {
+extern const piecerecord pieces[];
+}  // namespace detail
+// Inline: the ground query looks pieces up several times a wheel.
+inline const piecerecord& piece(int code) { return detail::pieces[code]; }
 // The lanes of a piece (empty when it has none).
 std::span<const lanerecord> lanes(const piecerecord& p);
 

@@ -205,12 +205,11 @@ void landed(motionstep& m, int i) {
 // A point in the frame of the plane the last query found.
 fm::vector3 planelocal(const motionstep& m, const int32_t p[3]) {
   const ground::planrecord& plane = m.g->plane;
-  fm::matrix3 inverse;
-  fm::transposematrix(plane.orientation, inverse);
-  fm::vector3 v = world(p);
-  return turned({wrap16(v.x - plane.originx - m.g->referencex), wrap16(v.y - plane.originy - m.g->baseheight),
-                 wrap16(v.z - plane.originz - m.g->referencez)},
-                inverse);
+  fm::vector3 v = world(p), local;
+  fm::rotatetransposed({wrap16(v.x - plane.originx - m.g->referencex), wrap16(v.y - plane.originy - m.g->baseheight),
+                        wrap16(v.z - plane.originz - m.g->referencez)},
+                       plane.orientation, local);
+  return local;
 }
 
 // Far enough under an upper deck (24 or more) the wheel belongs to the ground
@@ -391,11 +390,10 @@ namespace {
 // the waypoints) with the same angles, and the next tick starts from the
 // attitude the last one ended in.
 struct turnsstate {
-  static constexpr int slots = 8;
-  uint64_t keys[slots];
-  fm::matrix3 turns[slots];
-  int next = 0;
-  turnsstate() { std::fill(std::begin(keys), std::end(keys), ~uint64_t{0}); }
+  static constexpr int sets = 32;
+  uint64_t keys[sets][2];  // the newer of a set first
+  fm::matrix3 turns[sets][2];
+  turnsstate() { std::fill(&keys[0][0], &keys[0][0] + 2 * sets, ~uint64_t{0}); }
 };
 pc::modulestate<turnsstate> self;
 
@@ -403,17 +401,21 @@ uint64_t turnkey(int form, int16_t a, int16_t b, int16_t c) {
   return uint64_t(uint16_t(a)) | uint64_t(uint16_t(b)) << 16 | uint64_t(uint16_t(c)) << 32 | uint64_t(form) << 48;
 }
 
+// The set of a key: the top five bits of a multiplicative hash.
+int setof(uint64_t key) { return static_cast<int>((key * 0x9E3779B97F4A7C15u) >> 59); }
+static_assert(turnsstate::sets == 32);
+
 template <typename build>
 void turnfor(uint64_t key, fm::matrix3& m, build make) {
-  for (int k = 0; k < turnsstate::slots; ++k)
-    if (self.keys[k] == key) {
-      m = self.turns[k];
+  const int s = setof(key);
+  for (int way = 0; way < 2; ++way)
+    if (self.keys[s][way] == key) {
+      m = self.turns[s][way];
       return;
     }
   make(m);
-  self.keys[self.next] = key;
-  self.turns[self.next] = m;
-  self.next = (self.next + 1) % turnsstate::slots;
+  self.keys[s][1] = self.keys[s][0], self.turns[s][1] = self.turns[s][0];
+  self.keys[s][0] = key, self.turns[s][0] = m;
 }
 
 }  // namespace
@@ -435,9 +437,8 @@ fm::vector3 transformtosurface(const fm::vector3& v, const ground::planrecord* p
   if (!plane) return turned(aboutvertical(v, wrap16(-extraturn)), r);
   int16_t heading = car.yaw;
   if (plane->roll != car.roll || plane->pitch != car.pitch) {
-    fm::matrix3 inverse;
-    fm::transposematrix(plane->orientation, inverse);
-    fm::vector3 local = turned(turned(v, r), inverse);
+    fm::vector3 local;
+    fm::rotatetransposed(turned(v, r), plane->orientation, local);
     heading = fm::polarangle(wrap16(-local.x), local.z);
   }
   heading = wrap16(heading + extraturn);

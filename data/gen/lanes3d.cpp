@@ -50,11 +50,15 @@ vec upwards(const state& s, const vec& at, bool down) {
   return {0, down ? -1.0 : 1.0, 0};
 }
 
-// The drivable stretch across station s, between lo and hi.
-bool drivablespan(state& s, int station, double lo, double hi, double& from, double& to) {
+// The drivable stretch across station s, between lo and hi, seen a unit
+// inside the segment towards the next station (a station may lie on the
+// cell border).
+bool drivablespan(state& s, int station, int towards, double lo, double hi, double& from, double& to) {
   const path& p = s.current;
   auto drivable = [&](double t) {
-    const vec v = p.at(station, t);
+    const vec here = p.at(station, t), d = p.at(towards, t) - here;
+    const double l = model3d::length(d);
+    const vec v = l > 0 ? here + d * (1 / l) : here;
     return s.ground().drivable(v.x, v.z, p.followsground() ? s.hintat(station) : v.y);
   };
   auto refine = [&](double inside, double outside) {
@@ -81,8 +85,26 @@ bool drivablespan(state& s, int station, double lo, double hi, double& from, dou
 struct marking {
   const model3d::material* m;
   double t0, t1;
-  bool dashed;
+  bool dashed, joined;
 };
+
+// A corner at a station that the segments either side share: at the mean of
+// the heights each of them finds there, within half a step of both.
+vec shared(state& s, int station, double t, double middle, double lift) {
+  const int steps = s.current.steps;
+  if (station == 0) return placed(s, 0, 1, t, middle, lift);
+  if (station == steps) return placed(s, steps, steps - 1, t, middle, lift);
+  vec v = placed(s, station, station - 1, t, middle, lift);
+  v.y = (v.y + placed(s, station, station + 1, t, middle, lift).y) / 2;
+  return v;
+}
+
+// A joined marking's polygon on segment i.
+std::vector<vec> joinedmark(state& s, int i, const marking& k, double lift) {
+  const double middle = (k.t0 + k.t1) / 2;
+  return {shared(s, i, k.t0, middle, lift), shared(s, i, k.t1, middle, lift), shared(s, i + 1, k.t1, middle, lift),
+          shared(s, i + 1, k.t0, middle, lift)};
+}
 
 void segment(state& s, int i, double t0, double t1, double lift, const model3d::material& m, uint8_t flags,
              bool down) {
@@ -92,13 +114,64 @@ void segment(state& s, int i, double t0, double t1, double lift, const model3d::
   s.shape.facingpolygon(m, c, upwards(s, centre, down), flags);
 }
 
+// A joined marking's polygon on one segment of a band cut by planes.
+struct joinedpolygon {
+  size_t mark;
+  int segment;
+  std::vector<vec> corners;
+};
+
+bool inside(const std::vector<vec>& outline, vec p) {
+  bool left = false, right = false;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const vec a = outline[i], b = outline[(i + 1) % outline.size()];
+    const double side = (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x);
+    (side < 0 ? left : right) |= side != 0;
+  }
+  return !(left && right);
+}
+
+// A band cut by the ground's planes, its markings after the piece of their
+// own plane (a joined one after the piece under its middle).
+void drawcut(state& s, const planesplit& cut, const std::vector<planesplit>& markcuts,
+             const std::vector<joinedpolygon>& joined, const std::vector<marking>& marks, const model3d::material& m,
+             uint8_t flags, double lift, bool down) {
+  using piece = planesplit::piece;
+  const vec up{0, down ? -1.0 : 1.0, 0};
+  const size_t none = cut.pieces.size();
+  auto overlaps = [](const piece& a, int first, int last) { return a.first <= last && first <= a.last; };
+  std::vector<std::vector<std::pair<size_t, const piece*>>> after(none);
+  std::vector<std::vector<const joinedpolygon*>> joinedafter(none);
+  for (size_t k = 0; k < markcuts.size(); ++k)
+    for (const piece& q : markcuts[k].pieces) {
+      size_t target = none;
+      for (size_t i = none; i-- > 0;)
+        if (overlaps(cut.pieces[i], q.first, q.last) && (target == none || cut.pieces[i].plane == q.plane)) target = i;
+      if (target < none) after[target].push_back({k, &q});
+    }
+  for (const joinedpolygon& j : joined) {
+    vec centre{};
+    for (const vec& c : j.corners) centre = centre + c * 0.25;
+    size_t target = none;
+    for (size_t i = none; i-- > 0;)
+      if (overlaps(cut.pieces[i], j.segment, j.segment) && (target == none || inside(cut.pieces[i].outline, centre)))
+        target = i;
+    if (target < none) joinedafter[target].push_back(&j);
+  }
+  for (size_t i = 0; i < none; ++i) {
+    planesplit::draw(s, cut.pieces[i], m, lift, up, flags);
+    for (const auto& [k, q] : after[i]) planesplit::draw(s, *q, *marks[k].m, lift, up, model3d::follower);
+    for (const joinedpolygon* j : joinedafter[i]) s.shape.facingpolygon(*marks[j->mark].m, j->corners, up, model3d::follower);
+  }
+}
+
 void band(state& s, line& l) {
   const model3d::material& m = s.materialnamed(l);
   double t0 = 0, t1 = 0, lo = 0, hi = 0;
   const bool automatic = l.option("auto");
   if (automatic) lo = l.number(), hi = l.number();
   else if (l.more() && l.words[l.next] != "edges") t0 = l.number(), t1 = l.number();
-  bool dashes = false, check = false, down = false;
+  bool dashes = false, check = false, down = false, planes = false, risers = false;
   uint8_t flags = 0;
   double lift = 0;
   std::vector<marking> marks;
@@ -110,11 +183,13 @@ void band(state& s, line& l) {
     else if (l.option("check")) check = true;
     else if (l.option("down")) down = true;
     else if (l.option("lift")) lift = l.number();
-    else if (l.option("mark") || l.option("dashmark")) {
-      const bool dashed = l.words[l.next - 1] == "dashmark";
+    else if (l.option("planes")) planes = true;
+    else if (l.option("risers")) risers = true;
+    else if (l.option("mark") || l.option("dashmark") || l.option("joinmark")) {
+      const std::string& kind = l.words[l.next - 1];
       const model3d::material* mm = &s.materialnamed(l);
       const double a = l.number(), b = l.number();
-      marks.push_back({mm, a, b, dashed});
+      marks.push_back({mm, a, b, kind == "dashmark", kind == "joinmark"});
     } else if (l.option("edges")) {
       while (l.more() && l.words[l.next].find_first_not_of("-0123456789.") == std::string::npos) edges.push_back(l.number());
     } else {
@@ -124,10 +199,15 @@ void band(state& s, line& l) {
   const path& p = s.current;
   if (!edges.empty() && edges.size() != 2 * static_cast<size_t>(p.steps + 1))
     fail(l.where + ": edges give a pair for each of the path's stations");
+  if (planes && (!s.probing || !p.followsground())) fail(l.where + ": planes follow a probed piece's ground");
+  if (risers && !planes) fail(l.where + ": risers close the steps of a band cut by planes");
+  planesplit cut;
+  std::vector<planesplit> markcuts(marks.size());
+  std::vector<joinedpolygon> joined;
   for (int i = 0; i < p.steps; ++i) {
     if (dashes && i % 2 == 1) continue;
     double a0 = t0, a1 = t1, b0 = t0, b1 = t1;
-    if (automatic && (!drivablespan(s, i, lo, hi, a0, a1) || !drivablespan(s, i + 1, lo, hi, b0, b1))) continue;
+    if (automatic && (!drivablespan(s, i, i + 1, lo, hi, a0, a1) || !drivablespan(s, i + 1, i, lo, hi, b0, b1))) continue;
     if (!edges.empty()) {
       a0 = edges[2 * i], a1 = edges[2 * i + 1], b0 = edges[2 * i + 2], b1 = edges[2 * i + 3];
     }
@@ -136,6 +216,18 @@ void band(state& s, line& l) {
       if (!s.ground().drivable(centre.x, centre.z, (s.hintat(i) + s.hintat(i + 1)) / 2))
         fail(l.where + ": the band leaves the road at (" + std::to_string(std::lround(centre.x)) + ", " +
              std::to_string(std::lround(centre.z)) + ")");
+    }
+    if (planes) {
+      auto outline = [&](double c0, double c1, double d0, double d1) {
+        return std::vector<vec>{p.at(i, c0), p.at(i, c1), p.at(i + 1, d1), p.at(i + 1, d0)};
+      };
+      const double h = (s.hintat(i) + s.hintat(i + 1)) / 2;
+      cut.add(s, outline(a0, a1, b0, b1), h, i);
+      for (size_t k = 0; k < marks.size(); ++k)
+        if (marks[k].joined) joined.push_back({k, i, joinedmark(s, i, marks[k], lift)});
+        else if (!marks[k].dashed || i % 2 == 0)
+          markcuts[k].add(s, outline(marks[k].t0, marks[k].t1, marks[k].t0, marks[k].t1), h, i);
+      continue;
     }
     if (automatic || !edges.empty()) {
       // Edges of their own at this station and the next, joined by one polygon.
@@ -147,8 +239,11 @@ void band(state& s, line& l) {
       segment(s, i, t0, t1, lift, m, flags, down);
     }
     for (const marking& k : marks)
-      if (!k.dashed || i % 2 == 0) segment(s, i, k.t0, k.t1, lift, *k.m, model3d::follower, down);
+      if (k.joined) s.shape.facingpolygon(*k.m, joinedmark(s, i, k, lift), upwards(s, p.at(i, k.t0), down), model3d::follower);
+      else if (!k.dashed || i % 2 == 0) segment(s, i, k.t0, k.t1, lift, *k.m, model3d::follower, down);
   }
+  if (planes) drawcut(s, cut, markcuts, joined, marks, m, flags, lift, down);
+  if (risers) cut.risers(s, m, lift);
 }
 
 // A vertical strip along the path at lateral t: down to a height (skirt) or
@@ -165,18 +260,33 @@ void strip(state& s, line& l, bool up) {
     side = w == "+" ? 1 : -1;
     if (l.option("to")) other = l.number();
   }
+  const bool planes = l.option("planes");
   l.done();
   const path& p = s.current;
+  if (planes && (!s.probing || !p.followsground())) fail(l.where + ": planes follow a probed piece's ground");
   // A skirt hangs under the surface on its inner side; a rail stands on the
   // edge of the deck, which lies towards the path's middle.
   const double under = up ? t - (t < 0 ? -1 : 1) : t - side;
-  for (int i = 0; i < p.steps; ++i) {
-    const vec a = placed(s, i, i + 1, t, under, 0), b = placed(s, i + 1, i, t, under, 0);
+  auto face = [&](int i, vec a, vec b) {
     std::vector<vec> c;
     if (up) c = {a, b, b + vec{0, other, 0}, a + vec{0, other, 0}};
     else c = {a, b, vec{b.x, other, b.z}, vec{a.x, other, a.z}};
-    const vec out = p.across(i, t) * side;
-    s.shape.facingpolygon(m, c, out, up ? model3d::bothsides : 0);
+    s.shape.facingpolygon(m, c, p.across(i, t) * side, up ? model3d::bothsides : 0);
+  };
+  for (int i = 0; i < p.steps; ++i) {
+    if (!planes) {
+      face(i, placed(s, i, i + 1, t, under, 0), placed(s, i + 1, i, t, under, 0));
+      continue;
+    }
+    // One face for each plane the top edge runs over.
+    const double h = (s.hintat(i) + s.hintat(i + 1)) / 2;
+    const vec from = p.at(i, t), to = p.at(i + 1, t);
+    for (const planespan& span : planesalong(s, from, to, p.at(i, under), h)) {
+      vec a = from + (to - from) * span.from, b = from + (to - from) * span.to;
+      a.y = s.heightnear(span.witness.x, span.witness.z, a.x, a.z, 0, h);
+      b.y = s.heightnear(span.witness.x, span.witness.z, b.x, b.z, 0, h);
+      face(i, a, b);
+    }
   }
 }
 

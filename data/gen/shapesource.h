@@ -68,6 +68,49 @@ struct state {
   double heightnear(double t, double r, double et, double er, double fallback, double hintheight);
 };
 
+// A band's outline cut where the ground's plane under it changes
+// (bandplanes.cpp): one piece a plane, those of neighbouring segments
+// joined, and the chords along which two planes meet.
+struct planesplit {
+  struct piece {
+    int16_t plane;
+    std::vector<model3d::vec> outline;  // in plan
+    model3d::vec witness;               // a point over the plane
+    double hint;
+    int first, last;                    // segments
+  };
+  struct chord {
+    model3d::vec from, to, before, beyond;  // its ends and a point over each plane
+    double hint;
+  };
+  std::vector<piece> pieces;
+  std::vector<chord> chords;
+  // The plane just inside the last segment along its far station, when one
+  // plane covers all of it: a change there needs a riser along the station.
+  struct stationedge {
+    int segment = -2;
+    bool single = false;
+    int16_t plane = 0;
+    model3d::vec witness;
+  } far;
+
+  // Cuts one segment's outline (its first edge along the station it starts
+  // at, its third along the next), probed at height `hint`.
+  void add(state& s, const std::vector<model3d::vec>& outline, double hint, int segment);
+  // A piece at its plane's heights, raised by lift, showing its `up` side.
+  static void draw(state& s, const piece& p, const model3d::material& m, double lift, model3d::vec up, uint8_t flags);
+  // A face across each step where two planes meet at different heights.
+  void risers(state& s, const model3d::material& m, double lift) const;
+};
+
+// The stretches of a strip's edge (0 to 1 along it) over one plane each,
+// with a point over that plane; probed on the side towards `inside`.
+struct planespan {
+  double from, to;
+  model3d::vec witness;
+};
+std::vector<planespan> planesalong(state& s, model3d::vec from, model3d::vec to, model3d::vec inside, double hint);
+
 // Builders of the ground: path, band, skirt, rail. False for a word that is
 // not theirs.
 bool lanebuilder(state& s, line& l);

@@ -162,10 +162,30 @@ MCGA_INLINE cursor decodewhole(cursor k, rowwalk& rows) {
   return {s, to, left};
 }
 
+// The stores of any host. One to three bytes (the packer starts every
+// stretch after a run with one) go in three stores that may fall on the same
+// byte, which combining twice leaves as once, not in a loop whose end is
+// mispredicted.
 template <mode m>
 struct plainstores {
-  MCGA_INLINE static void fill(uint8_t* to, uint8_t b, uint32_t n) { combinefill<m>(to, b, n); }
-  MCGA_INLINE static void copy(uint8_t* to, const uint8_t* from, uint32_t n) { combinerun<m>(to, from, n); }
+  MCGA_INLINE static void fill(uint8_t* to, uint8_t b, uint32_t n) {
+    if (n - 1 < 3) {
+      combine<m>(to[0], b);
+      combine<m>(to[n / 2], b);
+      combine<m>(to[n - 1], b);
+      return;
+    }
+    combinefill<m>(to, b, n);
+  }
+  MCGA_INLINE static void copy(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n - 1 < 3) {
+      combine<m>(to[0], from[0]);
+      combine<m>(to[n / 2], from[n / 2]);
+      combine<m>(to[n - 1], from[n - 1]);
+      return;
+    }
+    combinerun<m>(to, from, n);
+  }
 };
 
 // Copy-mode runs for hosts with byte-masked stores: a run of up to 64 bytes

@@ -148,7 +148,8 @@ TEST_F(Fixmath, MultiplyAndTranspose) {
 }
 
 // The products of three turns formed without their terms by 0 and by one
-// give what forming the turns and multiplying them gives, to the last bit.
+// give what forming the turns and multiplying them gives, to the last bit;
+// so do a turn about the vertical alone and a turn by a transpose not formed.
 TEST_F(Fixmath, TurnProductsEqualTheirMatrixProducts) {
   auto same = [](const fm::matrix3& a, const fm::matrix3& b) { return std::equal(a.m, a.m + 9, b.m); };
   const fm::angle angles[] = {0, 1, -1, 37, 128, 255, 256, 257, 300, 511, 512, 700, 767, 768, 1000, 1023, 1024, -600};
@@ -170,6 +171,11 @@ TEST_F(Fixmath, TurnProductsEqualTheirMatrixProducts) {
         fm::vector3 turned, direct;
         fm::rotatevector(v, y, turned);
         fm::rotatey(v, c, direct);
+        ASSERT_TRUE(turned.x == direct.x && turned.y == direct.y && turned.z == direct.z);
+        fm::matrix3 inverse;
+        fm::transposematrix(shortcut, inverse);
+        fm::rotatevector(v, inverse, turned);
+        fm::rotatetransposed(v, shortcut, direct);
         ASSERT_TRUE(turned.x == direct.x && turned.y == direct.y && turned.z == direct.z);
       }
 }

@@ -208,6 +208,39 @@ TEST_F(Polygons, AVeryLongEdgeIsShortenedAndClipped) {
   expectguards();
 }
 
+// Edges across the whole 16-bit range whose shortening moves, rounded to
+// quarters, would carry one end past the other: each keeps its ends in order
+// unclipped, and clipped it is drawn where the line runs (the first crosses
+// the screen at rows 49 to 72, the second at rows 48 to 199).
+TEST_F(Polygons, LongEdgesKeepTheirCourseOnTheScreen) {
+  struct edge {
+    int16_t x1, y1, x2, y2;
+  };
+  const edge edges[] = {{32590, -31855, -32000, 32000}, {-32270, -31855, 32320, 32000}, {-32000, 32000, 32590, -31855}};
+  farptr screen = mcga::windowdef(320, 200, 15);
+  driver::shared::setwindow(screen);
+  for (const edge& g : edges) {
+    edgerecord e;
+    engine::polygon::setupedgenoclip(g.x1, g.y1, g.x2, g.y2, &e);
+    EXPECT_LE(e.y >> 16, e.endy) << g.x1 << "," << g.y1;
+    EXPECT_GT(e.count, 0) << g.x1 << "," << g.y1;
+    mcga::fillrect(0, 0, 320, 200, 0);
+    engine::polygon::drawline(g.x1, g.y1, g.x2, g.y2, 7);
+    const image img = capture();
+    int drawn = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (img.at(x, y) == 7) {
+          ++drawn;
+          const double exact = g.x1 + (y - g.y1) * double(g.x2 - g.x1) / (g.y2 - g.y1);
+          EXPECT_NEAR(x, exact, 2) << g.x1 << "," << g.y1 << " row " << y;
+        }
+    EXPECT_GT(drawn, 20) << g.x1 << "," << g.y1;
+  }
+  engine::display::releasewindow(screen);
+  expectguards();
+}
+
 TEST_F(Polygons, SmallAndDegeneratePolygons) {
   clear();
   point one[] = {{40, 30}};

@@ -150,8 +150,8 @@ TEST(CarBody, OnATiltedPlaneTheMotionStaysInThePlane) {
 }
 
 // The turns are kept between calls: every triple, asked for again in any
-// order and after more triples than are kept, gives the turn of its own angles
-// and form (angles that differ only in sign or place, and both forms).
+// order and after other triples have taken its place, gives the turn of its
+// own angles and form (angles that differ only in sign or place, both forms).
 TEST(CarBody, KeptTurnsAreTheTurnsOfTheirAngles) {
   const int16_t triples[][3] = {{0, 0, 0},    {0, 0, 1},      {1, 0, 0},     {0, 1, 0},   {-1, 0, 0},
                                 {0, 0, -1},   {300, 25, -20}, {-20, 25, 300}, {700, -60, 45}, {-700, 60, -45},

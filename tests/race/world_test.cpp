@@ -180,19 +180,6 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
   // A full shape lies on the ground's planes to a few units; a low one is
   // seen from two cells away and more, where a few tens are a pixel.
   constexpr double fulltolerance = 6, lowtolerance = 32;
-  // The pieces whose drawn surface still only approximates the ground's,
-  // each with the largest distance it has today, so that it gets no worse:
-  // surfaces that change plane inside one drawn polygon (the bank entries'
-  // diagonal splits), the banked curve's chords at its outer edge, the
-  // elevated curve's wider deck, the water ramp's raised middle and the
-  // corner climbs' helix.
-  struct approximation {
-    const char* shape;
-    double full, low;
-  };
-  constexpr approximation approximations[] = {
-      {"rban", 21, 36}, {"lban", 27, 30}, {"btur", 7, 32}, {"sest", 35, 61}, {"gwro", 216, 216},
-      {"lco0", 65, 82}, {"rco0", 65, 82}};
   for (const placement& piece : pieces) {
     lay(piece.code, piece.terrain);
     const uint8_t drawn = piece.terrain ? pt::slopeelement(piece.terrain, piece.code) : piece.code;
@@ -228,13 +215,10 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
         }
     const std::string name = "code " + std::to_string(piece.code) + " on terrain " + std::to_string(piece.terrain) +
                              " (" + pt::trackshapenames[p.shape - 1] + ")";
-    double fullbound = fulltolerance, lowbound = lowtolerance;
-    for (const approximation& a : approximations)
-      if (std::string(a.shape) == pt::trackshapenames[p.shape - 1]) fullbound = a.full, lowbound = a.low;
     EXPECT_GT(points, 50) << name;
-    EXPECT_LE(worstfull, fullbound) << name << " full detail " << worstfull << " away at (" << wherefull.x - rx << ", " << wherefull.y
+    EXPECT_LE(worstfull, fulltolerance) << name << " full detail " << worstfull << " away at (" << wherefull.x - rx << ", " << wherefull.y
                                         << ", " << wherefull.z - rz << ") from the reference point";
-    EXPECT_LE(worstlow, lowbound) << name << " low detail " << worstlow << " away at (" << wherelow.x - rx << ", " << wherelow.y << ", "
+    EXPECT_LE(worstlow, lowtolerance) << name << " low detail " << worstlow << " away at (" << wherelow.x - rx << ", " << wherelow.y << ", "
                                       << wherelow.z - rz << ") from the reference point";
   }
 }
