@@ -460,12 +460,14 @@ rowrange flatspans(const edgerecord& e, int16_t* lo, int16_t* hi) {
   }
   // From the first row inside the tables (top) on, row j ends at
   // base + floor((rest + j * 65536) / s), after `before` steps above it.
+  // The dividends fit 32 bits: a row above the tables is no further up
+  // than a 16-bit coordinate.
   const int32_t skip = std::max(0, -first), top = first + skip;
   const int64_t before =
-      skip > 0 ? std::min<int64_t>((static_cast<int64_t>(skip) * one - f0 + s - 1) / s, k) : 0;
+      skip > 0 ? std::min<int64_t>((static_cast<uint32_t>(skip) * one - f0 + s - 1) / s, k) : 0;
   if (top >= tablerows || before >= k) return {0, 0};
-  const int64_t n0 = static_cast<int64_t>(skip + 1) * one - f0 + s - 1;
-  const auto base = static_cast<uint32_t>(n0 / s), rest = static_cast<uint32_t>(n0 % s);
+  const uint32_t n0 = static_cast<uint32_t>(skip + 1) * one - f0 + s - 1;
+  const uint32_t base = n0 / s, rest = n0 % s;
   // The last row is the first whose end reaches the last step.
   const int64_t last = std::max<int64_t>(0, ((k - static_cast<int64_t>(base)) * s - rest + one - 1) / one);
   const auto rows = static_cast<int32_t>(std::min<int64_t>(last + 1, tablerows - top));
@@ -534,6 +536,7 @@ struct tables {
 // counts from the window's edge.
 template <class F>
 void outsiderows(const edgerecord& e, const cliprect& c, F f) {
+  if ((e.leftbefore | e.rightbefore | e.leftafter | e.rightafter) == 0) return;  // an edge inside
   int32_t start = std::clamp(rnd(e.y), c.top, c.bottom + 1);
   int32_t end = std::clamp<int32_t>(e.endy, c.top - 1, c.bottom) + 1;
   auto run = [&](int32_t first, int32_t rows, bool left) {
