@@ -54,6 +54,10 @@ angle polarangle(int16_t a, int16_t b);
 uint16_t length2d(int16_t a, int16_t b);
 uint16_t length3d(const vector3& v);
 
+// A value as a 16-bit register holds it: the sums of angles and coordinates
+// wrap.
+constexpr int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
+
 // The matrix products' term: a fixed14 factor times a value, shifted back
 // arithmetically (truncating, unlike fixmul).
 constexpr int16_t scaled(fixed14 a, int16_t b) { return static_cast<int16_t>((static_cast<int32_t>(a) * b) >> 14); }
@@ -89,6 +93,17 @@ inline void rotatey(const vector3& v, angle a, vector3& out) {
   out.x = static_cast<int16_t>(scaled(c, v.x) + scaled(s, v.z));
   out.y = v.y;
   out.z = static_cast<int16_t>(scaled(static_cast<fixed14>(-s), v.x) + scaled(c, v.z));
+}
+// The same two turns giving their result.
+inline vector3 turned(const vector3& v, const matrix3& m) {
+  vector3 out;
+  rotatevector(v, m, out);
+  return out;
+}
+inline vector3 aboutvertical(const vector3& v, angle a) {
+  vector3 out;
+  rotatey(v, a, out);
+  return out;
 }
 
 // The view: screen origin, half sizes, centre, scale factors and view angles.

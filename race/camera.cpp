@@ -47,11 +47,7 @@ vector3 aimpoint(const simstate& sim, const carstate& car, int which, const vect
   return {car.waypoint[opponent::middlex], car.waypoint[opponent::middley], car.waypoint[opponent::middlez]};
 }
 
-fm::vector3 turned(const fm::vector3& v, const fm::matrix3& m) {
-  fm::vector3 out;
-  fm::rotatevector(v, m, out);
-  return out;
-}
+using fm::turned;
 
 fm::vector3 offset(const fm::vector3& p, const fm::vector3& d) {
   return {s16(p.x + d.x), s16(p.y + d.y), s16(p.z + d.z)};

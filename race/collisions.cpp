@@ -88,7 +88,7 @@ int16_t halfturn(int v) {
   return static_cast<int16_t>(v);
 }
 
-int16_t wrap16(int v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 // Whether a bottom corner of box a lies inside box b.
 bool cornerinside(const collisionbox& a, const placedbox& pa, const collisionbox& b, const placedbox& pb) {

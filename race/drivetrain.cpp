@@ -36,7 +36,7 @@ constexpr uint8_t crashevent = 1;
 constexpr uint8_t firstbankedcurve = 52;
 constexpr uint8_t lastbankedcurve = 55;
 
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 // Moves v towards target by step, arriving when within a step.
 void movetowards(int16_t& v, int16_t target, int16_t step) {

@@ -103,7 +103,7 @@ using engine::fixmath::sine;
 constexpr uint8_t raceseed[engine::random::statebytes] = {0x56, 0x6F, 0x72, 0x74, 0x61, 0x67};
 constexpr int16_t plateauheight = 450;
 
-int16_t wrap16(int v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 struct startplace {
   int16_t angle, column, row, height;
