@@ -40,9 +40,6 @@ pc::modulestate<fixmathstate> self;
 
 uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -static_cast<int32_t>(v) : v); }
 
-
-int16_t wrap(int32_t v) { return static_cast<int16_t>(v); }
-
 // One screen coordinate: centre plus or minus P / z, clamped to +-32000.
 // `towardspositive` says which way the point lies on the screen axis.
 int16_t projectaxis(int16_t centre, uint32_t product, int16_t z, bool towardspositive) {
@@ -95,7 +92,7 @@ void multiplymatrix(const matrix3& a, const matrix3& b, matrix3& out) {
     for (int c = 0; c < 3; ++c) {
       int32_t sum = 0;
       for (int k = 0; k < 3; ++k) sum += scaled(a.m[3 * r + k], b.m[3 * k + c]);
-      out.m[3 * r + c] = wrap(sum);
+      out.m[3 * r + c] = wrap16(sum);
     }
 }
 
@@ -119,9 +116,9 @@ void rotationzxy(angle a, angle b, angle c, matrix3& m) {
   // Z(a) X(b), a row at a time, then times Y(c).
   const fixed14 zx[3][3] = {{c1, scaled(s1, c2), scaled(s1, s2)}, {ns1, scaled(c1, c2), scaled(c1, s2)}, {0, ns2, c2}};
   for (int r = 0; r < 3; ++r) {
-    m.m[3 * r] = wrap(scaled(zx[r][0], c3) + scaled(zx[r][2], s3));
+    m.m[3 * r] = wrap16(scaled(zx[r][0], c3) + scaled(zx[r][2], s3));
     m.m[3 * r + 1] = zx[r][1];
-    m.m[3 * r + 2] = wrap(scaled(zx[r][0], ns3) + scaled(zx[r][2], c3));
+    m.m[3 * r + 2] = wrap16(scaled(zx[r][0], ns3) + scaled(zx[r][2], c3));
   }
 }
 
@@ -131,8 +128,8 @@ void rotationyxz(angle c, angle b, angle a, matrix3& m) {
   // Y(c) X(b), a row at a time, then times Z(a).
   const fixed14 yx[3][3] = {{c3, scaled(ns3, ns2), scaled(ns3, c2)}, {0, c2, s2}, {s3, scaled(c3, ns2), scaled(c3, c2)}};
   for (int r = 0; r < 3; ++r) {
-    m.m[3 * r] = wrap(scaled(yx[r][0], c1) + scaled(yx[r][1], ns1));
-    m.m[3 * r + 1] = wrap(scaled(yx[r][0], s1) + scaled(yx[r][1], c1));
+    m.m[3 * r] = wrap16(scaled(yx[r][0], c1) + scaled(yx[r][1], ns1));
+    m.m[3 * r + 1] = wrap16(scaled(yx[r][0], s1) + scaled(yx[r][1], c1));
     m.m[3 * r + 2] = yx[r][2];
   }
 }
@@ -190,15 +187,15 @@ uint16_t scalex(uint16_t v, uint16_t d) {
 }
 
 void pointatz(const vector3& p1, const vector3& p2, vector3& out, int16_t z) {
-  int16_t n = wrap(z - p2.z);
-  int16_t m = wrap(p1.z - p2.z);
+  int16_t n = wrap16(z - p2.z);
+  int16_t m = wrap16(p1.z - p2.z);
   if (m < 0) {  // the depth difference overflowed a signed word
     m = static_cast<int16_t>(static_cast<uint16_t>(m) >> 1);
     n = static_cast<int16_t>(static_cast<uint16_t>(n) >> 1);
   }
-  const int16_t dx = wrap(p1.x - p2.x), dy = wrap(p1.y - p2.y);
-  const int16_t x = wrap(divide::sdiv(static_cast<int32_t>(dx) * n, m) + p2.x);
-  const int16_t y = wrap(divide::sdiv(static_cast<int32_t>(dy) * n, m) + p2.y);
+  const int16_t dx = wrap16(p1.x - p2.x), dy = wrap16(p1.y - p2.y);
+  const int16_t x = wrap16(divide::sdiv(static_cast<int32_t>(dx) * n, m) + p2.x);
+  const int16_t y = wrap16(divide::sdiv(static_cast<int32_t>(dy) * n, m) + p2.y);
   out = {x, y, z};
 }
 

@@ -38,14 +38,14 @@ constexpr int16_t nearest = 200;  // stars this close or behind are left out
 constexpr int ridingseconds = 6, standingseconds = 11, seconds = 23;
 constexpr screenrect view = dr::fullscreen;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 // The shapes' own extent, for the pipeline's culling.
 int16_t radiusof(const pl::shape3drecord& shape) {
   int32_t r = 0;
   for (uint16_t v = 0; v < shape.vertexcount; ++v)
     for (int c = 0; c < 3; ++c) r = std::max<int32_t>(r, std::abs(static_cast<int16_t>(pc::peek16(shape.vertices + 6 * v + 2 * c))));
-  return s16(std::min<int32_t>(r, 16000));
+  return wrap16(std::min<int32_t>(r, 16000));
 }
 
 struct viewpoint {
@@ -54,8 +54,8 @@ struct viewpoint {
 };
 
 viewpoint lookat(const fm::vector3& eye, const fm::vector3& target) {
-  const auto dx = s16(target.x - eye.x), dy = s16(target.y - eye.y), dz = s16(target.z - eye.z);
-  return {eye, s16(-fm::polarangle(dx, dz) & 1023), s16(fm::polarangle(dy, s16(fm::length2d(dx, dz))) & 1023)};
+  const auto dx = wrap16(target.x - eye.x), dy = wrap16(target.y - eye.y), dz = wrap16(target.z - eye.z);
+  return {eye, wrap16(-fm::polarangle(dx, dz) & 1023), wrap16(fm::polarangle(dy, wrap16(fm::length2d(dx, dz))) & 1023)};
 }
 
 // What one page shows of its last frame: its stars and the rectangles of
@@ -83,14 +83,14 @@ void erase(const pagememory& m, const screenrect& shapes) {
   screenrect both{};
   dr::unionrect(m.shapes, shapes, both);
   if (dr::intersectrect(both, view) == 0)
-    driverentries().fillrect(both.left, both.top, s16(both.right - both.left), s16(both.bottom - both.top), 0);
+    driverentries().fillrect(both.left, both.top, wrap16(both.right - both.left), wrap16(both.bottom - both.top), 0);
 }
 
 void drawstars(introrun& run, const viewpoint& v, pagememory& m, screenrect& drawn) {
   const uint16_t colours = driverentries().colours.colourcount;
   m.count = 0;
   for (const star& s : run.stars) {
-    const fm::vector3 relative{s16(s.x - v.eye.x), s16(s.y - v.eye.y), s16(s.z - v.eye.z)};
+    const fm::vector3 relative{wrap16(s.x - v.eye.x), wrap16(s.y - v.eye.y), wrap16(s.z - v.eye.z)};
     fm::vector3 seen{};
     fm::rotatevector(relative, pl::cameramatrix(), seen);
     if (seen.z <= nearest) continue;
@@ -110,7 +110,7 @@ void drawintroframe(introrun& run, const viewpoint& v, bool riding, bool late, c
   pl::setcamera(0, v.pitch, v.yaw, view, false);
   screenrect shapes = dr::emptyrect;
   pl::drawobject logo{};
-  logo.x = s16(centre - v.eye.x), logo.y = s16(-v.eye.y), logo.z = s16(centre - v.eye.z);
+  logo.x = wrap16(centre - v.eye.x), logo.y = wrap16(-v.eye.y), logo.z = wrap16(centre - v.eye.z);
   logo.shape = late ? &run.bigpicture : &run.logo;
   logo.radius = late ? run.bigradius : run.logoradius;
   logo.rect = &shapes;
@@ -118,9 +118,9 @@ void drawintroframe(introrun& run, const viewpoint& v, bool riding, bool late, c
   pl::addshape(logo);
   if (!riding) {
     pl::drawobject o{};
-    o.x = s16((car.x >> 6) - v.eye.x), o.y = s16((car.y >> 6) - v.eye.y), o.z = s16((car.z >> 6) - v.eye.z);
+    o.x = wrap16((car.x >> 6) - v.eye.x), o.y = wrap16((car.y >> 6) - v.eye.y), o.z = wrap16((car.z >> 6) - v.eye.z);
     o.shape = &run.car;
-    o.roll = s16(-car.roll), o.pitch = s16(-car.pitch), o.yaw = s16(-car.yaw);
+    o.roll = wrap16(-car.roll), o.pitch = wrap16(-car.pitch), o.yaw = wrap16(-car.yaw);
     o.radius = run.carradius;
     o.rect = &shapes;
     o.flags = pl::growrect;
@@ -173,7 +173,7 @@ void loadcar() {
 // it looks at drifts to the logo's middle.
 int16_t approach(int16_t value, int16_t goal, int16_t step) {
   if (std::abs(value - goal) < step) return goal;
-  return s16(value < goal ? value + step : value - step);
+  return wrap16(value < goal ? value + step : value - step);
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ void makestars(star (&stars)[starcount]) {
     const auto r1 = static_cast<int32_t>(engine::random::randombyte());
     const auto r2 = static_cast<int32_t>(engine::random::randombyte());
     const auto r3 = static_cast<int32_t>(engine::random::randombyte());
-    s = {s16(128 * r1 - 16384), s16(5000 - 128 * r2), s16(128 * r3 - 16384)};
+    s = {wrap16(128 * r1 - 16384), wrap16(5000 - 128 * r2), wrap16(128 * r3 - 16384)};
   }
 }
 
@@ -212,17 +212,17 @@ int16_t introanimation() {
       race::opponent::introdrivetick();
       ++ticks;
       if (ticks > uint32_t{standingseconds} * rate) {
-        camera = {approach(camera.x, centre, sidestep), s16(camera.y + climbstep), s16(camera.z - backstep)};
+        camera = {approach(camera.x, centre, sidestep), wrap16(camera.y + climbstep), wrap16(camera.z - backstep)};
         target = {approach(target.x, centre, 1), target.y, approach(target.z, centre, 1)};
       }
     }
-    const fm::vector3 at{s16(car.x >> 6), s16(car.y >> 6), s16(car.z >> 6)};
+    const fm::vector3 at{wrap16(car.x >> 6), wrap16(car.y >> 6), wrap16(car.z >> 6)};
     const bool riding = ticks < uint32_t{ridingseconds} * rate;
     const bool late = ticks > uint32_t{standingseconds} * rate;
     viewpoint v{};
     if (riding) {
-      camera = {at.x, s16(at.y + ridingheight), at.z};
-      v = {camera, s16(car.yaw & 1023), 0};
+      camera = {at.x, wrap16(at.y + ridingheight), at.z};
+      v = {camera, wrap16(car.yaw & 1023), 0};
     } else if (!late) {
       v = lookat(standpoint, at);
     } else {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/display.h"
+#include "engine/fixmath.h"
 #include "engine/loading.h"
 #include "engine/memory.h"
 #include "engine/menuinput.h"
@@ -49,14 +50,14 @@ struct dashboardstate {
 };
 pc::modulestate<dashboardstate> self;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 struct header {
   int16_t width, height, hotx, hoty, posx, posy;  // width in pixels
 };
 header headerof(farptr s) {
-  return {s16(pc::peek16(s) * driverentries().startup.pixelsperbyte), s16(pc::peek16(s + 2)), s16(pc::peek16(s + 4)),
-          s16(pc::peek16(s + 6)), s16(pc::peek16(s + 8)), s16(pc::peek16(s + 10))};
+  return {wrap16(pc::peek16(s) * driverentries().startup.pixelsperbyte), wrap16(pc::peek16(s + 2)), wrap16(pc::peek16(s + 4)),
+          wrap16(pc::peek16(s + 6)), wrap16(pc::peek16(s + 8)), wrap16(pc::peek16(s + 10))};
 }
 
 // A window's block, which begins as a shape of the window's size.
@@ -131,7 +132,7 @@ void loadall() {
   self.plaindash = windowlike(self.gearbox);
   self.boxwindow = windowlike(self.gearbox);
   const header dash = headerof(self.dash), box = headerof(self.gearbox);
-  intowindow(self.plaindash, [&] { driverentries().putpackedclipxy(self.dash, s16(dash.posx - box.posx), s16(dash.posy - box.posy)); });
+  intowindow(self.plaindash, [&] { driverentries().putpackedclipxy(self.dash, wrap16(dash.posx - box.posx), wrap16(dash.posy - box.posy)); });
   self.shown.viewbottom = dash.posy;
   self.shown.viewtop = self.roof.isnull() ? 0 : headerof(self.roof).height;
   self.shown.overlaytop = self.shown.overlay.isnull() ? 0 : headerof(self.shown.overlay).posy;
@@ -186,8 +187,8 @@ void drawgearbox(pageshows& p, const carstate& car) {
     return;
   intowindow(self.boxwindow, [&] {
     driverentries().putpackedclipxy(self.gearbox, 0, 0);
-    driverentries().andshapecliphot(self.knobmask, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
-    driverentries().orshapecliphot(self.knob, s16(car.knobx - box.posx), s16(car.knoby - box.posy));
+    driverentries().andshapecliphot(self.knobmask, wrap16(car.knobx - box.posx), wrap16(car.knoby - box.posy));
+    driverentries().orshapecliphot(self.knob, wrap16(car.knobx - box.posx), wrap16(car.knoby - box.posy));
   });
   p.gearbox = true;
   p.knobx = car.knobx, p.knoby = car.knoby;
@@ -203,7 +204,7 @@ int16_t needlevalue(uint16_t speed, uint16_t divisor, uint16_t length, size_t ta
 }
 
 void needle(const uint8_t* ends, uint16_t pivotx, uint16_t pivoty, int16_t value) {
-  engine::polygon::drawline(s16(pivotx), s16(pivoty), ends[2 * value], ends[2 * value + 1], horizon::needlecolour());
+  engine::polygon::drawline(wrap16(pivotx), wrap16(pivoty), ends[2 * value], ends[2 * value + 1], horizon::needlecolour());
 }
 
 void drawdigits(int16_t speed) {
@@ -219,7 +220,7 @@ void drawdigits(int16_t speed) {
 bool drawinstruments(pageshows& p, int page, const carstate& car, int frame, bool framedrawn, bool full) {
   const cardata& d = race::car(playercar);
   int16_t speed = 0;
-  if (d.speedopivoty == digital) speed = s16(car.drivespeed / 256);
+  if (d.speedopivoty == digital) speed = wrap16(car.drivespeed / 256);
   else if (d.speedopivoty != nospeedometer) speed = needlevalue(car.drivespeed, 640, d.speedolength, sizeof d.speedoneedle);
   const int16_t revs = needlevalue(car.enginespeed, 128, d.revlength, sizeof d.revneedle);
   if (!framedrawn && !full && speed == p.speed && revs == p.revs) return false;
@@ -253,9 +254,9 @@ void drawmarker(pageshows& p, int page, int16_t c, bool full, bool restored) {
   const uint8_t* pairs = race::car(playercar).steeringmarkers;
   const int i = std::abs(c);
   int16_t x = pairs[2 * i], y = pairs[2 * i + 1];
-  if (c < 0) x = s16(2 * pairs[0] - x);
+  if (c < 0) x = wrap16(2 * pairs[0] - x);
   const header m = headerof(self.marker);
-  const int16_t bx = s16((x - m.hotx) & driverentries().startup.xalignmask), by = s16(y - m.hoty);
+  const int16_t bx = wrap16((x - m.hotx) & driverentries().startup.xalignmask), by = wrap16(y - m.hoty);
   // The saved box is grabbed unclipped: only a box inside the screen.
   if (bx >= 0 && by >= 0 && bx + m.width <= 320 && by + m.height <= 200) {
     hidepointer();
@@ -275,7 +276,7 @@ void updateall() {
   drawgearbox(p, car);
   // The simulation keeps steering within -240..240; the marker table has 31
   // pairs, so whatever comes stays within them.
-  const int16_t c = s16(std::clamp(car.steering < 0 ? -(-car.steering / 8) : car.steering / 8, -30, 30));
+  const int16_t c = wrap16(std::clamp(car.steering < 0 ? -(-car.steering / 8) : car.steering / 8, -30, 30));
   const int frame = c < -10 ? left : c > 10 ? right : straight;
   const bool framedrawn = frame != p.frame || full;
   if (framedrawn) {

@@ -11,14 +11,14 @@ using engine::fixmath::length2d;
 using engine::fixmath::polarangle;
 using engine::fixmath::sine;
 
-constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
-constexpr int16_t abs16(int16_t v) { return v < 0 ? s16(-v) : v; }
+using engine::fixmath::wrap16;
+constexpr int16_t abs16(int16_t v) { return v < 0 ? wrap16(-v) : v; }
 
 // Linear interpolation between two table entries; the product in 32 bits,
 // the division truncating. Equal entries need no division.
 int16_t interpolate(int16_t lo, int16_t hi, int16_t x, int16_t xlo, int16_t xhi) {
   if (lo == hi) return lo;
-  return s16(lo + (static_cast<int32_t>(hi - lo) * (x - xlo)) / (xhi - xlo));
+  return wrap16(lo + (static_cast<int32_t>(hi - lo) * (x - xlo)) / (xhi - xlo));
 }
 
 void surface(const classinput& in, classresult& out) { out.surface = in.surface; }
@@ -27,19 +27,19 @@ void sidewall(int16_t by, classresult& out) { out.wall = by >= 0 ? 101 : 100; }
 // Plain, curved and forked roads.
 bool onstraight(const classinput& in) { return in.n < 120; }
 bool oncurve(int16_t t, int16_t r) {
-  uint16_t d = length2d(s16(t + 512), s16(r + 512));
+  uint16_t d = length2d(wrap16(t + 512), wrap16(r + 512));
   return d >= 393 && d < 632;
 }
 bool onbigcurve(int16_t t, int16_t r) {
-  uint16_t d = length2d(s16(t + 1024), s16(r + 1024));
+  uint16_t d = length2d(wrap16(t + 1024), wrap16(r + 1024));
   return d >= 1417 && d < 1656;
 }
 
 void chicane(classinput in, classresult& out) {
   surface(in, out);
   if (in.t > 0) {
-    in.t = s16(-in.t);
-    in.r = s16(-in.r);
+    in.t = wrap16(-in.t);
+    in.r = wrap16(-in.r);
   }
   if (onbigcurve(in.t, in.r)) surface(in, out);
 }
@@ -119,9 +119,9 @@ void elevatedsurface(const classinput& in, classresult& out) {
 
 void elevatedcurve(const classinput& in, classresult& out) {
   if (in.h < 391) return;
-  int16_t a0 = s16(in.t + 1024), b0 = s16(in.r + 1024);
+  int16_t a0 = wrap16(in.t + 1024), b0 = wrap16(in.r + 1024);
   uint16_t d = length2d(a0, b0);
-  int16_t e = s16(d - 1536);
+  int16_t e = wrap16(d - 1536);
   if (d < 1387 || e >= 150) return;
   surface(in, out);
   out.plane = 2;
@@ -129,9 +129,9 @@ void elevatedcurve(const classinput& in, classresult& out) {
   if (e < -108 || e >= 109) {
     out.top = 42;
     out.bottom = -12;
-    int16_t a = s16(polarangle(a0, b0) & 255);
-    int16_t k = s16(17 - ((18 * a) >> 8));
-    out.wall = s16(k + (e >= 0 ? 123 : 105));
+    int16_t a = wrap16(polarangle(a0, b0) & 255);
+    int16_t k = wrap16(17 - ((18 * a) >> 8));
+    out.wall = wrap16(k + (e >= 0 ? 123 : 105));
   }
 }
 
@@ -153,25 +153,25 @@ void bank(const classinput& in, classresult& out, bool left) {
     return;
   }
   if (in.r >= 334) {
-    out.plane = s16(S + 9);
+    out.plane = wrap16(S + 9);
     return;
   }
   int j = in.r < -168 ? 0 : in.r < 0 ? 1 : in.r < 168 ? 2 : 3;
-  out.plane = s16(S + 1 + 2 * j);
-  if (s16(fixmul(sine(W), s16(in.r - C[j])) + fixmul(cosine(W), in.t)) >= 1) ++out.plane;
+  out.plane = wrap16(S + 1 + 2 * j);
+  if (wrap16(fixmul(sine(W), wrap16(in.r - C[j])) + fixmul(cosine(W), in.t)) >= 1) ++out.plane;
 }
 
 void bankedcurve(const classinput& in, classresult& out) {
-  int16_t a0 = s16(in.t + 1024), b0 = s16(in.r + 1024);
+  int16_t a0 = wrap16(in.t + 1024), b0 = wrap16(in.r + 1024);
   uint16_t d = length2d(a0, b0);
-  int16_t e = s16(d - 1536);
+  int16_t e = wrap16(d - 1536);
   if (d < 1417 || e >= 126) return;
-  int16_t a = s16(polarangle(a0, b0) & 255);
-  int16_t q = s16((18 * a) >> 8);
-  out.plane = s16(24 - q);
+  int16_t a = wrap16(polarangle(a0, b0) & 255);
+  int16_t q = wrap16((18 * a) >> 8);
+  out.plane = wrap16(24 - q);
   surface(in, out);
   if (e >= 103) {
-    out.wall = s16(17 - q + 123);
+    out.wall = wrap16(17 - q + 123);
     out.flipped = true;
     out.upper = 0;
   }
@@ -192,7 +192,7 @@ void loop(const classinput& in, classresult& out) {
   static constexpr int16_t A[7] = {0, 224, 389, 449, 389, 224, 0};
   static constexpr int16_t E[7] = {-400, -400, -352, -304, -270, -235, -200};
   int16_t s = in.p;
-  int16_t Z = in.r >= 0 ? in.t : s16(-in.t);
+  int16_t Z = in.r >= 0 ? in.t : wrap16(-in.t);
   int16_t S = in.r >= 0 ? 45 : 51;
   if (s > 549) return loopapproach(in, s, Z, out);
   int16_t V = s < 448 ? s : 448;
@@ -203,7 +203,7 @@ void loop(const classinput& in, classresult& out) {
     return e < Z && Z < e + 400;
   };
   auto drive = [&](int seg) {
-    out.plane = s16(S + seg);
+    out.plane = wrap16(S + seg);
     surface(in, out);
     out.upper = 0;
   };
@@ -259,7 +259,7 @@ void pipeentrance(const classinput& in, classresult& out) {
   else if (in.t < 0) out.plane = 71, z0 = -57, a = -8;
   else if (in.t <= 84) out.plane = 75, z0 = 57, a = 8;
   else out.plane = 77, z0 = 100, a = 5;
-  if (s16(fixmul(sine(a), in.r) + fixmul(cosine(a), s16(in.t - z0))) < 0) ++out.plane;
+  if (wrap16(fixmul(sine(a), in.r) + fixmul(cosine(a), wrap16(in.t - z0))) < 0) ++out.plane;
 }
 
 void pipe(const classinput& in, classresult& out, bool half) {
@@ -288,7 +288,7 @@ void pipe(const classinput& in, classresult& out, bool half) {
 
 void cornerclimb(const classinput& in, classresult& out, bool left) {
   int16_t U = left ? 79 : 105;
-  int16_t V = left ? s16(-in.t) : in.t;
+  int16_t V = left ? wrap16(-in.t) : in.t;
   int16_t X = left ? 75 : 25;
   int16_t Y = left ? 50 : 0;
   out.tube = 1;
@@ -302,23 +302,23 @@ void cornerclimb(const classinput& in, classresult& out, bool left) {
   if (in.r > 0 && in.h >= 351 && V >= 333 && V < 692) {
     out.top = 42;
     out.bottom = -12;
-    out.wall = s16((V < 513 ? X : Y) + 24);
+    out.wall = wrap16((V < 513 ? X : Y) + 24);
     surface(in, out);
-    out.plane = s16(U + 25);
+    out.plane = wrap16(U + 25);
     out.upper = 0;
     return;
   }
   uint16_t d = length2d(V, in.r);
   if (d < 333 || d >= 692) return;
   int16_t a = polarangle(V, in.r);
-  int16_t k = s16(((s16(256 - a) & 1023) * 24) >> 10);
-  out.plane = s16(U + k + 1);
+  int16_t k = wrap16(((wrap16(256 - a) & 1023) * 24) >> 10);
+  out.plane = wrap16(U + k + 1);
   surface(in, out);
   out.upper = 0;
   out.top = 42;
   out.bottom = -12;
-  if (d < 422) out.wall = s16(X + k);
-  else if (d >= 603) out.wall = s16(Y + k);
+  if (d < 422) out.wall = wrap16(X + k);
+  else if (d >= 603) out.wall = wrap16(Y + k);
 }
 
 void barriers(const classinput& in, classresult& out) {
@@ -351,7 +351,7 @@ void corkscrew(const classinput& in, classresult& out) {
   else if (in.t < 0) k = high ? 5 : 1;
   else if (in.t < 85) k = high ? 7 : 11;
   else k = high ? 8 : 10;
-  if (k != 0 && G[k] < in.r && in.r < H[k]) out.plane = s16(k + 57);
+  if (k != 0 && G[k] < in.r && in.r < H[k]) out.plane = wrap16(k + 57);
   if (out.plane == 0 && in.p < 512) {
     out.wall = 185;
     out.tube = 1;
@@ -413,7 +413,7 @@ void runclass(uint8_t geometryclass, const classinput& in, classresult& out) {
       break;
     case 5: {
       classinput mirrored = in;
-      mirrored.t = s16(-in.t);
+      mirrored.t = wrap16(-in.t);
       chicane(mirrored, out);
       break;
     }
@@ -421,13 +421,13 @@ void runclass(uint8_t geometryclass, const classinput& in, classresult& out) {
       if (onstraight(in) || oncurve(in.t, in.r)) surface(in, out);
       break;
     case 7:
-      if (onstraight(in) || oncurve(s16(-in.t), in.r)) surface(in, out);
+      if (onstraight(in) || oncurve(wrap16(-in.t), in.r)) surface(in, out);
       break;
     case 8:
       if ((in.t >= 392 && in.t <= 632) || onbigcurve(in.t, in.r)) surface(in, out);
       break;
     case 9:
-      if ((in.t >= -632 && in.t <= -392) || onbigcurve(s16(-in.t), in.r)) surface(in, out);
+      if ((in.t >= -632 && in.t <= -392) || onbigcurve(wrap16(-in.t), in.r)) surface(in, out);
       break;
     case 10:
       waterramp(in, out);

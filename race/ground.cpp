@@ -1,5 +1,6 @@
 #include "race/ground.h"
 
+#include "engine/fixmath.h"
 #include "engine/resources.h"
 #include "frontend/gamesetup.h"
 #include "platform/modulestate.h"
@@ -29,8 +30,8 @@ struct groundstate {
 };
 pc::modulestate<groundstate> self;
 
-constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
-constexpr int16_t abs16(int16_t v) { return v < 0 ? s16(-v) : v; }
+using engine::fixmath::wrap16;
+constexpr int16_t abs16(int16_t v) { return v < 0 ? wrap16(-v) : v; }
 
 bool ingrid(int column, int row) { return column >= 0 && column < gridsize && row >= 0 && row < gridsize; }
 
@@ -38,9 +39,9 @@ bool ingrid(int column, int row) { return column >= 0 && column < gridsize && ro
 void intoframe(uint16_t orientation, int16_t& t, int16_t& r) {
   int16_t a = t, b = r;
   switch (orientation) {
-    case 256: t = s16(-b), r = a; break;
-    case 512: t = s16(-a), r = s16(-b); break;
-    case 768: t = b, r = s16(-a); break;
+    case 256: t = wrap16(-b), r = a; break;
+    case 512: t = wrap16(-a), r = wrap16(-b); break;
+    case 768: t = b, r = wrap16(-a); break;
     default: break;
   }
 }
@@ -57,7 +58,7 @@ uint16_t terrainorientation(uint8_t terrain) {
 int16_t planeindexof(int16_t plane, uint16_t orientation) {
   if (plane < 1) return plane;
   int16_t k = orientation == 256 ? 3 : orientation == 512 ? 2 : orientation == 768 ? 1 : 0;
-  return s16(4 * plane + k);
+  return wrap16(4 * plane + k);
 }
 
 wallrecord wallat(int16_t index) {
@@ -88,8 +89,8 @@ uint8_t piececode(int column, int row, int& ownercolumn, int& ownerrow) {
 void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t terrain,
                geometry::classresult& test, uint16_t& orientation) {
   groundresult& g = self.result;
-  int16_t t = s16(point.x - g.referencex), r = s16(point.z - g.referencez);
-  int16_t u = s16(previous.x - g.referencex), v = s16(previous.z - g.referencez);
+  int16_t t = wrap16(point.x - g.referencex), r = wrap16(point.z - g.referencez);
+  int16_t u = wrap16(previous.x - g.referencex), v = wrap16(previous.z - g.referencez);
   if (terrain >= 7 && terrain <= 10) b = pt::slopeelement(terrain, b);
   const pt::piecerecord& p = pt::piece(b);
   orientation = p.orientation;
@@ -98,8 +99,8 @@ void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t
   geometry::classinput in{};
   in.t = t, in.r = r, in.u = u, in.v = v;
   in.n = abs16(t), in.p = abs16(r);
-  in.h = s16(point.y - g.baseheight);
-  in.hprevious = s16(previous.y - g.baseheight);
+  in.h = wrap16(point.y - g.baseheight);
+  in.hprevious = wrap16(previous.y - g.baseheight);
   in.surface = p.surface == pt::nosurface ? 1 : static_cast<uint8_t>(p.surface + 1);
   in.clockwaiting = simulation::state().clock == 0;
   geometry::runclass(p.geometry, in, test);
@@ -108,11 +109,11 @@ void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t
 void slopeterrain(const vector3& point, int column, int row, uint8_t terrain, geometry::classresult& test,
                   uint16_t& orientation) {
   groundresult& g = self.result;
-  int16_t t = s16(point.x - (1024 * column + 512));
-  int16_t r = s16(point.z - (1024 * (29 - row) + 512));
+  int16_t t = wrap16(point.x - (1024 * column + 512));
+  int16_t r = wrap16(point.z - (1024 * (29 - row) + 512));
   orientation = terrainorientation(terrain);
   intoframe(orientation, t, r);
-  int16_t side = s16(fixmul(sine(-128), r) + fixmul(cosine(-128), t));
+  int16_t side = wrap16(fixmul(sine(-128), r) + fixmul(cosine(-128), t));
   if (terrain <= 10) {
     if (test.plane == 0) test.plane = 3;
   } else if (terrain <= 14) {
@@ -133,16 +134,16 @@ void finish(const vector3& point, const geometry::classresult& test, uint16_t or
   g.tube = test.tube;
   g.walltop = test.top;
   g.wallbottom = test.bottom;
-  if (g.surface != geometry::offroad) g.baseheight = s16(g.baseheight + 2);
-  else g.baseheight = s16(g.baseheight + (((point.x >> 8) ^ (point.z >> 8)) & 1));
+  if (g.surface != geometry::offroad) g.baseheight = wrap16(g.baseheight + 2);
+  else g.baseheight = wrap16(g.baseheight + (((point.x >> 8) ^ (point.z >> 8)) & 1));
   g.wall = test.wall;
   if (test.wall == geometry::nowall) return;
   wallrecord w = wallat(test.wall);
-  g.wallangle = s16((orientation + 256 * (test.flipped ? 2 : 0) - w.angle) & 1023);
+  g.wallangle = wrap16((orientation + 256 * (test.flipped ? 2 : 0) - w.angle) & 1023);
   int16_t x = w.originx, z = w.originz;
   turnpoint(orientation, x, z);
-  g.wallx = s16(x + g.referencex);
-  g.wallz = s16(z + g.referencez);
+  g.wallx = wrap16(x + g.referencex);
+  g.wallz = wrap16(z + g.referencez);
 }
 
 bool inwater(const vector3& point, uint8_t terrain) {
@@ -151,7 +152,7 @@ bool inwater(const vector3& point, uint8_t terrain) {
   static constexpr int16_t r0[4] = {128, -640, -384, -128};
   const groundresult& g = self.result;
   int16_t a = r0[terrain - 2];
-  return s16(fixmul(cosine(a), s16(point.x - g.referencex)) + fixmul(sine(a), s16(point.z - g.referencez))) < 0;
+  return wrap16(fixmul(cosine(a), wrap16(point.x - g.referencex)) + fixmul(sine(a), wrap16(point.z - g.referencez))) < 0;
 }
 
 }  // namespace
@@ -173,9 +174,9 @@ void readplane(int16_t index, planrecord& p) {
 void turnpoint(uint16_t orientation, int16_t& x, int16_t& z) {
   int16_t a = x, b = z;
   switch (orientation) {
-    case 256: x = b, z = s16(-a); break;
-    case 512: x = s16(-a), z = s16(-b); break;
-    case 768: x = s16(-b), z = a; break;
+    case 256: x = b, z = wrap16(-a); break;
+    case 512: x = wrap16(-a), z = wrap16(-b); break;
+    case 768: x = wrap16(-b), z = a; break;
     default: break;
   }
 }
@@ -213,8 +214,8 @@ bool resolvefiller(int column, int row, ownercell& owner) {
 
 void referencepoint(int column, int row, uint8_t tile, int16_t& x, int16_t& z) {
   uint8_t cells = tile < pt::piececount ? pt::piece(tile).cells : 0;
-  x = s16(cells & pt::twocolumns ? 1024 * (column + 1) : 1024 * column + 512);
-  z = s16(cells & pt::tworows ? 1024 * (29 - row) : 1024 * (29 - row) + 512);
+  x = wrap16(cells & pt::twocolumns ? 1024 * (column + 1) : 1024 * column + 512);
+  z = wrap16(cells & pt::tworows ? 1024 * (29 - row) : 1024 * (29 - row) + 512);
 }
 
 const groundresult& groundquery(const vector3& point, const vector3& previous) {
@@ -226,8 +227,8 @@ const groundresult& groundquery(const vector3& point, const vector3& previous) {
   int column = point.x >> 10;
   int row = 29 - (point.z >> 10);
   if (ingrid(column, row)) {
-    g.referencex = s16(1024 * column + 512);
-    g.referencez = s16(1024 * (29 - row) + 512);
+    g.referencex = wrap16(1024 * column + 512);
+    g.referencez = wrap16(1024 * (29 - row) + 512);
     uint8_t terrain = terrainat(column, row);
     if (terrain > 18) terrain = 0;
     if (inwater(point, terrain)) test.surface = geometry::water;
@@ -252,13 +253,13 @@ namespace {
 // the reference point of the last query.
 int16_t heightover(const planrecord& p, int16_t planeindex, int16_t x, int16_t y, int16_t z) {
   const groundresult& g = self.result;
-  int16_t dy = s16(y - (p.originy + g.baseheight));
+  int16_t dy = wrap16(y - (p.originy + g.baseheight));
   if (planeindex < 4) return dy;
   // Products and sum wrap in 32 bits.
   auto product = [](int16_t a, int16_t b) { return static_cast<uint32_t>(int32_t{a} * int32_t{b}); };
-  int32_t sum = static_cast<int32_t>(product(p.normalx, s16(x - p.originx - g.referencex)) + product(p.normaly, dy) +
-                                     product(p.normalz, s16(z - p.originz - g.referencez)));
-  return s16(sum / 8192);
+  int32_t sum = static_cast<int32_t>(product(p.normalx, wrap16(x - p.originx - g.referencex)) + product(p.normaly, dy) +
+                                     product(p.normalz, wrap16(z - p.originz - g.referencez)));
+  return wrap16(sum / 8192);
 }
 
 }  // namespace
@@ -303,7 +304,7 @@ int obstaclepoints(int column, int row, vector3 out[8]) {
   for (int i = 0; i < count; ++i) {
     int16_t x = points[i].x, z = points[i].z;
     turnpoint(p.orientation, x, z);
-    out[i] = {s16(x + rx), y, s16(z + rz)};
+    out[i] = {wrap16(x + rx), y, wrap16(z + rz)};
   }
   return count;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/display.h"
+#include "engine/fixmath.h"
 #include "engine/memory.h"
 #include "engine/polygon.h"
 #include "engine/resources.h"
@@ -39,7 +40,7 @@ struct horizonstate {
 };
 pc::modulestate<horizonstate> self;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 bool coarsest() { return viewsettings::detail() >= viewsettings::coarsestdetail; }
 bool partial() { return viewsettings::partialupdate(); }
 
@@ -94,12 +95,12 @@ int16_t tilted(const screenrect& view, int16_t heading, fm::screenpoint p1, fm::
     const int32_t y0 = rowat(0), y319 = rowat(319);
     const bool crosses = std::max(y0, y319) >= view.top && std::min(y0, y319) < view.bottom;
     if (crosses && std::abs(y319 - y0) < slightrows) {
-      const int16_t dy = s16(y319 - y0);
+      const int16_t dy = wrap16(y319 - y0);
       screenrect band = view;
       if (partial()) {
         screenrect& slot = dirtyrects::workingslots()[horizonslot];
-        slot = {0, 320, std::max<int16_t>(view.top, s16(std::min<int32_t>(y0, y0 + dy) - self.tallest)),
-                s16(std::max<int32_t>(y0, y0 + dy))};
+        slot = {0, 320, std::max<int16_t>(view.top, wrap16(std::min<int32_t>(y0, y0 + dy) - self.tallest)),
+                wrap16(std::max<int32_t>(y0, y0 + dy))};
         if (!viewsettings::current().fullredraw) repaintchanged(view, 3, heading, 0, true);
         band = {0, 320, slot.top, slot.bottom};
       }
@@ -107,19 +108,19 @@ int16_t tilted(const screenrect& view, int16_t heading, fm::screenpoint p1, fm::
         const int n = std::min(std::abs(dy) + 1, maxstrips);
         int16_t left = 0;
         for (int i = 0; i < n; ++i) {
-          const int16_t right = s16(((i + 1) * 320 / n) & driverentries().startup.xalignmask);
-          if (right > left) drawbackdropband({left, right, band.top, band.bottom}, heading, s16(y0 + i * dy / n));
+          const int16_t right = wrap16(((i + 1) * 320 / n) & driverentries().startup.xalignmask);
+          if (right > left) drawbackdropband({left, right, band.top, band.bottom}, heading, wrap16(y0 + i * dy / n));
           left = std::max(left, right);
         }
       }
       return 0;
     }
   }
-  const fm::angle a = fm::polarangle(s16(p1.x - p2.x), s16(p1.y - p2.y));
+  const fm::angle a = fm::polarangle(wrap16(p1.x - p2.x), wrap16(p1.y - p2.y));
   auto away = [](fm::screenpoint p, int a) {
-    auto clamp = [](int32_t v) { return s16(std::clamp<int32_t>(v, -fm::offscreen, fm::offscreen)); };
-    return engine::polygon::point{clamp(p.x + int32_t{fm::fixmul(fm::sine(s16(a)), steepextent)}),
-                                  clamp(p.y + int32_t{fm::fixmul(fm::cosine(s16(a)), steepextent)})};
+    auto clamp = [](int32_t v) { return wrap16(std::clamp<int32_t>(v, -fm::offscreen, fm::offscreen)); };
+    return engine::polygon::point{clamp(p.x + int32_t{fm::fixmul(fm::sine(wrap16(a)), steepextent)}),
+                                  clamp(p.y + int32_t{fm::fixmul(fm::cosine(wrap16(a)), steepextent)})};
   };
   const engine::polygon::point a1{p1.x, p1.y}, a2{p2.x, p2.y};
   const engine::polygon::point sky[4] = {a1, away(p1, a + 128), away(p2, a + 384), a2};
@@ -132,8 +133,8 @@ int16_t tilted(const screenrect& view, int16_t heading, fm::screenpoint p1, fm::
 
 int16_t rolled(const screenrect& view, int16_t up, const fm::matrix3& m, int16_t heading, int16_t eyey) {
   fm::vector3 left, right;
-  fm::rotatevector({s16(up * sidedistance), s16(-eyey), s16(up * horizondistance)}, m, left);
-  fm::rotatevector({s16(-up * sidedistance), s16(-eyey), s16(up * horizondistance)}, m, right);
+  fm::rotatevector({wrap16(up * sidedistance), wrap16(-eyey), wrap16(up * horizondistance)}, m, left);
+  fm::rotatevector({wrap16(-up * sidedistance), wrap16(-eyey), wrap16(up * horizondistance)}, m, right);
   if (left.z < 1 || right.z < 1) return wholeview(view, self.sky);
   const fm::screenpoint p1 = fm::projectpoint(left), p2 = fm::projectpoint(right);
   if (p1.x > 320 && p2.x > 320) return wholeview(view, p1.y < p2.y ? self.sky : self.ground);
@@ -184,13 +185,13 @@ void drawbackdropband(const screenrect& r, int16_t heading, int16_t y) {
   const bool coarse = coarsest();
   int32_t sky = y - r.top - (coarse ? 0 : self.lowest);
   sky = std::min<int32_t>(sky, r.bottom - r.top);
-  if (sky > 0) fill(r.left, r.right, r.top, s16(r.top + sky), self.sky);
+  if (sky > 0) fill(r.left, r.right, r.top, wrap16(r.top + sky), self.sky);
   if (!coarse && self.loaded >= 0 && r.top < y && r.bottom >= y - self.tallest) {
     driverentries().setclip(r.left, r.right, r.top, r.bottom);
-    const int16_t g = s16((heading + 512) & 1023);
-    const int16_t h = s16(((heading + 512) & 1023) - 512);
+    const int16_t g = wrap16((heading + 512) & 1023);
+    const int16_t h = wrap16(((heading + 512) & 1023) - 512);
     auto put = [&](int i, int32_t x) {
-      driverentries().putshapeclipxy(self.pictures[i], s16(x), s16(y - self.heights[i]));
+      driverentries().putshapeclipxy(self.pictures[i], wrap16(x), wrap16(y - self.heights[i]));
     };
     put(0, g - 1024);
     put(0, g);
@@ -207,7 +208,7 @@ int16_t drawhorizon(int page, const screenrect& view, int16_t up, const fm::matr
   driverentries().setclip(0, 320, view.top, view.bottom);
   if (roll != 0) return rolled(view, up, rollpitch, heading, eyey);
   fm::vector3 point;
-  fm::rotatevector({0, s16(-eyey), s16(up * horizondistance)}, rollpitch, point);
+  fm::rotatevector({0, wrap16(-eyey), wrap16(up * horizondistance)}, rollpitch, point);
   if (point.z < 1) {
     fill(view, self.sky);
     if (!partial()) return 0;
@@ -221,7 +222,7 @@ int16_t drawhorizon(int page, const screenrect& view, int16_t up, const fm::matr
     return 1;
   }
   if (partial()) {
-    dirtyrects::workingslots()[horizonslot] = {0, 320, s16(y - (coarsest() ? 1 : self.tallest)), y};
+    dirtyrects::workingslots()[horizonslot] = {0, 320, wrap16(y - (coarsest() ? 1 : self.tallest)), y};
     if (!viewsettings::current().fullredraw) {
       repaintchanged(view, unchanged(page, heading) ? 0 : 3, heading, y, false);
       return 0;

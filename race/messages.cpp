@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/display.h"
+#include "engine/fixmath.h"
 #include "engine/polygon.h"
 #include "engine/formats.h"
 #include "engine/resources.h"
@@ -34,12 +35,12 @@ struct messagestate {
 };
 pc::modulestate<messagestate> self;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 void grow(screenrect& r, const screenrect& by) {
   if (!dirtyrects::valid(by)) return;
   dirtyrects::extendrect(by.left, by.top, r);
-  dirtyrects::extendrect(s16(by.right - 1), s16(by.bottom - 1), r);
+  dirtyrects::extendrect(wrap16(by.right - 1), wrap16(by.bottom - 1), r);
 }
 
 }  // namespace
@@ -67,25 +68,25 @@ screenrect drawcracks(uint16_t ticks, int16_t top, int16_t height) {
   const bool partial = viewsettings::partialupdate();
   for (uint32_t i = 0; i < shown; ++i) {
     const pc::farptr l = lines + static_cast<int32_t>(crackline * i);
-    const int16_t x1 = s16(pc::peek16(l)), x2 = s16(pc::peek16(l + 4));
-    const int16_t y1 = s16(top + int32_t{s16(pc::peek16(l + 2))} * height / framerows);
-    const int16_t y2 = s16(top + int32_t{s16(pc::peek16(l + 6))} * height / framerows);
-    engine::polygon::drawline(x1, s16(y1 - 1), x2, s16(y2 - 1), 0);
-    engine::polygon::drawline(x1, s16(y1 + 1), x2, s16(y2 + 1), 0);
+    const int16_t x1 = wrap16(pc::peek16(l)), x2 = wrap16(pc::peek16(l + 4));
+    const int16_t y1 = wrap16(top + int32_t{wrap16(pc::peek16(l + 2))} * height / framerows);
+    const int16_t y2 = wrap16(top + int32_t{wrap16(pc::peek16(l + 6))} * height / framerows);
+    engine::polygon::drawline(x1, wrap16(y1 - 1), x2, wrap16(y2 - 1), 0);
+    engine::polygon::drawline(x1, wrap16(y1 + 1), x2, wrap16(y2 + 1), 0);
     engine::polygon::drawline(x1, y1, x2, y2, white);
     if (!partial) continue;
-    dirtyrects::extendrect(x1, s16(y1 - 1), changed);
-    dirtyrects::extendrect(x2, s16(y2 + 1), changed);
-    dirtyrects::extendrect(x1, s16(y1 + 1), changed);
-    dirtyrects::extendrect(x2, s16(y2 - 1), changed);
+    dirtyrects::extendrect(x1, wrap16(y1 - 1), changed);
+    dirtyrects::extendrect(x2, wrap16(y2 + 1), changed);
+    dirtyrects::extendrect(x1, wrap16(y1 + 1), changed);
+    dirtyrects::extendrect(x2, wrap16(y2 - 1), changed);
   }
   return changed;
 }
 
 screenrect drawcrashband(uint16_t ticks, int16_t top, int16_t height) {
   const int32_t closing = 4 * int32_t{simulation::tickrate()};
-  const int16_t bottom = s16(top + height);
-  const int16_t bandtop = s16(bottom - int32_t{height} * std::min<int32_t>(ticks, closing) / closing);
+  const int16_t bottom = wrap16(top + height);
+  const int16_t bandtop = wrap16(bottom - int32_t{height} * std::min<int32_t>(ticks, closing) / closing);
   const screenrect band{0, 320, bandtop, bottom};
   if (bandtop < bottom) {
     driverentries().setclip(band.left, band.right, band.top, band.bottom);
@@ -113,7 +114,7 @@ void text(screenrect& changed, const char* key, int16_t y, int16_t x = -1, const
 void arrow(screenrect& changed, int which, int16_t x, int16_t y) {
   if (self.arrows[which].isnull()) return;
   driverentries().putkeyedclipxy(self.arrows[which], x, y);
-  grow(changed, {x, s16(x + 24), y, s16(y + 15)});
+  grow(changed, {x, wrap16(x + 24), y, wrap16(y + 15)});
 }
 
 }  // namespace
@@ -134,7 +135,7 @@ screenrect drawmessages() {
   if (f.racestate == racetimer::replaying && sim.stats.tick % rate < rate / 2) {
     char buffer[16];
     engine::texts::copytext(buffer, sizeof buffer, engine::texts::locatetext(self.resource, "rpl"));
-    text(changed, "rpl", 15, s16(312 - 8 * static_cast<int>(std::strlen(buffer))));
+    text(changed, "rpl", 15, wrap16(312 - 8 * static_cast<int>(std::strlen(buffer))));
   }
   if (f.racestate != racetimer::replaying && sim.clock == 0) text(changed, "pre", 90);
   const bool cockpit = s.cameraview == viewsettings::cockpit && !s.followopponent;
@@ -160,7 +161,7 @@ void drawoverlays(const screenrect& view) {
   screenrect& overlay = dirtyrects::workingslots()[dirtyrects::overlayslot];
   if (s.cameraview == viewsettings::cockpit) {
     const uint16_t since = static_cast<uint16_t>(sim.stats.tick - (opponent ? sim.stats.opponentevent : sim.stats.playerevent));
-    const int16_t height = s16(view.bottom - view.top);
+    const int16_t height = wrap16(view.bottom - view.top);
     if (car.eventstate == crashevent) grow(overlay, drawcracks(since, view.top, height));
     else if (car.eventstate == sinkevent) grow(overlay, drawcrashband(since, view.top, height));
   }
@@ -172,7 +173,7 @@ void drawoverlays(const screenrect& view) {
     const racetimer::raceflags& f = racetimer::flags();
     const std::string time = engine::formats::formattime(uint32_t{f.inputposition} + f.droppedticks, false);
     const engine::toolkit::textrect r =
-        engine::toolkit::shadowtext(time.c_str(), 140, s16(s.dashboardtop + 2), white(), 0);
+        engine::toolkit::shadowtext(time.c_str(), 140, wrap16(s.dashboardtop + 2), white(), 0);
     grow(dirtyrects::workingslots()[dirtyrects::clockslot], {r.left, r.right, r.top, r.bottom});
     driverentries().restorefont(&before);
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "engine/fixmath.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/texts.h"
@@ -38,7 +39,7 @@ struct opponentstate {
 };
 pc::modulestate<opponentstate> self;
 
-constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 const trackpath::pathtables& paths() { return trackpath::tables(); }
 int16_t pathlength() { return trackpath::summary().length; }
@@ -81,12 +82,12 @@ void placepoint(pt::waypoint p, const lanechoice& c, int column, int row, uint8_
   ground::turnpoint(c.lane->orientation, p.x, p.z);
   int16_t rx, rz;
   ground::referencepoint(column, row, tile, rx, rz);
-  out[0] = s16(p.x + rx);
-  out[1] = p.y != -1 && ground::terrainat(column, row) == 6 ? s16(p.y + 450) : p.y;
-  out[2] = s16(p.z + rz);
+  out[0] = wrap16(p.x + rx);
+  out[1] = p.y != -1 && ground::terrainat(column, row) == 6 ? wrap16(p.y + 450) : p.y;
+  out[2] = wrap16(p.z + rz);
 }
 
-int16_t mean(int16_t a, int16_t b) { return s16((int32_t{a} + b) >> 1); }
+int16_t mean(int16_t a, int16_t b) { return wrap16((int32_t{a} + b) >> 1); }
 
 // Where the walk of the route search stands.
 struct searchstate {
@@ -154,7 +155,7 @@ constexpr int16_t overtakeheight = 90;  // the player above this is on another d
 constexpr int16_t overtakewidth = 180;
 constexpr int16_t overtakeback = -180, overtakefront = 600, overtakeshown = -77;
 
-int16_t absolute(int16_t v) { return v < 0 ? s16(-v) : v; }
+int16_t absolute(int16_t v) { return v < 0 ? wrap16(-v) : v; }
 
 vector3 turned(const fm::matrix3& m, int16_t x, int16_t y, int16_t z) {
   vector3 out;
@@ -169,11 +170,11 @@ void aim(simstate& sim, const fm::matrix3& m, bool intro, int16_t target[3]) {
   const int16_t* w = car.waypoint;
   std::copy_n(w, 3, target);
   if (intro) return;
-  int16_t here[3] = {s16(player.x >> 6), s16(player.y >> 6), s16(player.z >> 6)};
+  int16_t here[3] = {wrap16(player.x >> 6), wrap16(player.y >> 6), wrap16(player.z >> 6)};
   vector3 p = inframe(car, m, here);
   if (p.y > overtakeheight || absolute(p.x) > overtakewidth || p.z < overtakeback || p.z > overtakefront) return;
   int16_t ty = w[middley] == -1 ? here[1] : w[middley];
-  vector3 q = turned(m, s16(here[0] - w[middlex]), s16(here[1] - ty), s16(here[2] - w[middlez]));
+  vector3 q = turned(m, wrap16(here[0] - w[middlex]), wrap16(here[1] - ty), wrap16(here[2] - w[middlez]));
   int first = q.x < 0 ? middlex : ax, second = q.x < 0 ? bx : middlex;
   for (int i = 0; i < 3; ++i) target[i] = mean(w[first + i], w[second + i]);
   if (w[first + 1] == -1) target[1] = -1;
@@ -185,9 +186,9 @@ void steer(simstate& sim, const fm::matrix3& m, bool retry, bool intro) {
   carstate& car = sim.opponent;
   int16_t s = simulation::tickrate() == 10 ? 16 : 8;
   const int16_t* w = car.waypoint;
-  int16_t dx = s16(w[middlex] - (car.x >> 6)), dz = s16(w[middlez] - (car.z >> 6));
+  int16_t dx = wrap16(w[middlex] - (car.x >> 6)), dz = wrap16(w[middlez] - (car.z >> 6));
   uint16_t distance = w[middley] == -1 ? fm::length2d(dx, dz)
-                                        : fm::length3d({dx, s16(w[middley] - (car.y >> 6)), dz});
+                                        : fm::length3d({dx, wrap16(w[middley] - (car.y >> 6)), dz});
   if (distance < reached) fetchwaypoint(car);
   int16_t a = 0;
   for (;;) {
@@ -206,7 +207,7 @@ void steer(simstate& sim, const fm::matrix3& m, bool retry, bool intro) {
     fetchwaypoint(car);
   }
   if (car.frontcontact == 0) a = 0;
-  car.steering = s16(car.steering + std::clamp<int16_t>(s16(a - car.steering), s16(-s), s));
+  car.steering = wrap16(car.steering + std::clamp<int16_t>(wrap16(a - car.steering), wrap16(-s), s));
 }
 
 // Throttle, brake or neither.
@@ -343,8 +344,8 @@ int16_t lanewaypoints(int16_t entry) {
 }
 
 vector3 inframe(const carstate& car, const fm::matrix3& m, const int16_t point[3]) {
-  vector3 relative{s16(point[0] - (car.x >> 6)), point[1] == -1 ? int16_t{0} : s16(point[1] - (car.y >> 6)),
-                   s16(point[2] - (car.z >> 6))};
+  vector3 relative{wrap16(point[0] - (car.x >> 6)), point[1] == -1 ? int16_t{0} : wrap16(point[1] - (car.y >> 6)),
+                   wrap16(point[2] - (car.z >> 6))};
   vector3 out;
   fm::rotatevector(relative, m, out);
   return out;
@@ -383,9 +384,9 @@ int16_t introdrivetick() { return opponentdrive(); }
 
 int16_t finishdistance(const carstate& car) {
   const trackpath::pathsummary& s = trackpath::summary();
-  int16_t centrex = s16(1024 * s.startcolumn + 512), centrez = s16(1024 * (29 - s.startrow) + 512);
-  return s16(fm::fixmul(fm::cosine(s.startangle), s16(centrez - (car.z >> 6))) +
-             fm::fixmul(fm::sine(s.startangle), s16(centrex - (car.x >> 6))));
+  int16_t centrex = wrap16(1024 * s.startcolumn + 512), centrez = wrap16(1024 * (29 - s.startrow) + 512);
+  return wrap16(fm::fixmul(fm::cosine(s.startangle), wrap16(centrez - (car.z >> 6))) +
+             fm::fixmul(fm::sine(s.startangle), wrap16(centrex - (car.x >> 6))));
 }
 
 int16_t opponentdrive() {
@@ -409,7 +410,7 @@ int16_t opponentdrive() {
   if (!car.eventstate) {
     wheels::inverserotation(car.roll, car.pitch, car.yaw, m);
     vector3 t = inframe(car, m, car.waypoint);
-    car.waypointheading = static_cast<int16_t>(fm::polarangle(s16(-t.x), t.z) & 1023);
+    car.waypointheading = static_cast<int16_t>(fm::polarangle(wrap16(-t.x), t.z) & 1023);
   }
   if (car.laps != 0 && finishdistance(car) < 0) collisions::carevent(collisions::finish, 1);
   return yaw;

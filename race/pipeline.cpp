@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/divide.h"
+#include "engine/fixmath.h"
 #include "engine/memory.h"
 #include "platform/modulestate.h"
 #include "race/polylist.h"
@@ -43,7 +44,7 @@ struct pipelinestate {
 };
 pc::modulestate<pipelinestate> self;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 int32_t magnitude(int16_t v) { return std::abs(int32_t{v}); }
 
 // The object being added: its shape's bytes, its matrix and origin.
@@ -61,8 +62,8 @@ struct objectview {
   uint32_t dwordat(pc::farptr p) const { return wordat(p) | (static_cast<uint32_t>(wordat(p + 2)) << 16); }
   vector3 vertex(int i) const {
     pc::farptr v = shape.vertices + 6 * i;
-    vector3 p{s16(wordat(v)), s16(wordat(v + 2)), s16(wordat(v + 4))};
-    if (self.halfsize) p = {s16(p.x >> 1), s16(p.y >> 1), s16(p.z >> 1)};
+    vector3 p{wrap16(wordat(v)), wrap16(wordat(v + 2)), wrap16(wordat(v + 4))};
+    if (self.halfsize) p = {wrap16(p.x >> 1), wrap16(p.y >> 1), wrap16(p.z >> 1)};
     return p;
   }
 };
@@ -86,7 +87,7 @@ void transform(const objectview& o, int i) {
   c.stamp[i] = self.generation;
   vector3 turned;
   fm::rotatevector(o.vertex(i), o.matrix, turned);
-  c.camera[i] = {s16(turned.x + o.origin.x), s16(turned.y + o.origin.y), s16(turned.z + o.origin.z)};
+  c.camera[i] = {wrap16(turned.x + o.origin.x), wrap16(turned.y + o.origin.y), wrap16(turned.z + o.origin.z)};
   if (c.camera[i].z < nearplane) return;
   c.screen[i] = fm::projectpoint(c.camera[i]);
   c.outcode[i] = outcodeof(c.screen[i]);
@@ -103,7 +104,7 @@ bool samepoint(screenpoint a, screenpoint b) { return a.x == b.x && a.y == b.y; 
 
 int sector(const vector3& r) {
   if (fm::length2d(r.x, r.z) < magnitude(r.y)) return r.y < 0 ? 30 : 31;
-  int h = -fm::polarangle(r.z, s16(-r.x)) & 1023;
+  int h = -fm::polarangle(r.z, wrap16(-r.x)) & 1023;
   int s = h * 15 / 1024;
   return r.y > 0 ? s + 15 : s;
 }
@@ -146,15 +147,15 @@ struct primitive {
 
 bool backfacing(screenpoint a, screenpoint b, screenpoint c) {
   if ((a.x == b.x && b.x == c.x) || (a.y == b.y && b.y == c.y)) return false;
-  int32_t d1 = s16(c.x - b.x) * int32_t{s16(a.y - b.y)};
-  int32_t d2 = s16(a.x - b.x) * int32_t{s16(c.y - b.y)};
+  int32_t d1 = wrap16(c.x - b.x) * int32_t{wrap16(a.y - b.y)};
+  int32_t d2 = wrap16(a.x - b.x) * int32_t{wrap16(c.y - b.y)};
   return static_cast<int32_t>(static_cast<uint32_t>(d1) - static_cast<uint32_t>(d2)) > 0;
 }
 
 int16_t average(int32_t sum, int count) {
-  if (count == 2) return s16(sum >> 1);
-  if (count == 4) return s16(sum >> 2);
-  if (count == 8) return s16(sum >> 3);
+  if (count == 2) return wrap16(sum >> 1);
+  if (count == 4) return wrap16(sum >> 2);
+  if (count == 8) return wrap16(sum >> 3);
   return engine::divide::sdiv(sum, static_cast<int16_t>(count));
 }
 
@@ -213,7 +214,7 @@ bool project(const primitive& p, polylist::record& r, int32_t& depthsum) {
       r.kind = spherekind;
       const vector3& centre = c.camera[p.index[0]];
       const vector3& rim = c.camera[p.index[1]];
-      const vector3 d{s16(centre.x - rim.x), s16(centre.y - rim.y), s16(centre.z - rim.z)};
+      const vector3 d{wrap16(centre.x - rim.x), wrap16(centre.y - rim.y), wrap16(centre.z - rim.z)};
       put(c.screen[p.index[0]]);
       r.radius = fm::scalex(fm::length3d(d), static_cast<uint16_t>(centre.z));
       r.count = 2;
@@ -228,7 +229,7 @@ bool project(const primitive& p, polylist::record& r, int32_t& depthsum) {
       for (int k : near ? front : rear) put(s[p.index[k]]);
       depthsum = 4 * int32_t{c.camera[p.index[near ? 0 : 3]].z};
       auto distance = [&r](int k) {
-        return fm::length2d(s16(r.points[k].x - r.points[0].x), s16(r.points[k].y - r.points[0].y));
+        return fm::length2d(wrap16(r.points[k].x - r.points[0].x), wrap16(r.points[k].y - r.points[0].y));
       };
       r.radius = std::max(distance(1), distance(2));
       return true;
@@ -250,10 +251,10 @@ int depthcount(const primitive& p) {
 
 void growby(screenrect& rect, const polylist::record& r) {
   if (r.kind == spherekind || r.kind == wheelkind) {
-    const int16_t d = r.kind == spherekind ? s16(r.radius) : s16(r.radius + 1);
+    const int16_t d = r.kind == spherekind ? wrap16(r.radius) : wrap16(r.radius + 1);
     for (int k : {0, r.kind == wheelkind ? 3 : 0}) {
-      dirtyrects::extendrect(s16(r.points[k].x - d), s16(r.points[k].y - d), rect);
-      dirtyrects::extendrect(s16(r.points[k].x + d), s16(r.points[k].y + d), rect);
+      dirtyrects::extendrect(wrap16(r.points[k].x - d), wrap16(r.points[k].y - d), rect);
+      dirtyrects::extendrect(wrap16(r.points[k].x + d), wrap16(r.points[k].y + d), rect);
     }
     return;
   }
@@ -335,7 +336,7 @@ int16_t setcamera(angle a1, angle a2, angle a3, const screenrect& view, bool hal
   self.clip = view;
   self.halfsize = halfsize;
   vector3 ahead;
-  fm::rotatevector({0, 0, 10000}, makematrix(s16(-a1), s16(-a2), s16(-a3), 0), ahead);
+  fm::rotatevector({0, 0, 10000}, makematrix(wrap16(-a1), wrap16(-a2), wrap16(-a3), 0), ahead);
   return static_cast<int16_t>(fm::polarangle(ahead.x, ahead.z) & 1023);
 }
 

@@ -44,7 +44,7 @@ struct raceshapesstate {
 };
 pc::modulestate<raceshapesstate> self;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 farptr vertexat(const shape3drecord& r, int i) { return r.vertices + 6 * i; }
 int16_t coordinate(const shape3drecord& r, int i, int axis) {
@@ -64,7 +64,7 @@ void derivewheels(carfile& car) {
   w.present = true;
   for (int wheel = 0; wheel < 2; ++wheel) {
     const int first = firstwheelvertex + perwheel * wheel;
-    w.centrex[wheel] = s16((coordinate(r, first, 0) + coordinate(r, first + 3, 0)) / 2);
+    w.centrex[wheel] = wrap16((coordinate(r, first, 0) + coordinate(r, first + 3, 0)) / 2);
     w.centrez[wheel] = coordinate(r, first, 2);
   }
   for (int i = 0; i < wheelvertices; ++i) {
@@ -72,8 +72,8 @@ void derivewheels(carfile& car) {
     w.y[i] = coordinate(r, v, 1);
     if (i >= frontvertices) continue;
     const int wheel = i / perwheel;
-    w.offsetx[i] = s16(coordinate(r, v, 0) - w.centrex[wheel]);
-    w.offsetz[i] = s16(coordinate(r, v, 2) - w.centrez[wheel]);
+    w.offsetx[i] = wrap16(coordinate(r, v, 0) - w.centrex[wheel]);
+    w.offsetz[i] = wrap16(coordinate(r, v, 2) - w.centrez[wheel]);
   }
 }
 
@@ -179,21 +179,21 @@ void animatecarwheels(int which, int16_t steering, const int16_t springs[4]) {
   const shape3drecord& r = car.records[carmiddle];
   if (steering != w.angle) {
     // Each front wheel turns about its own centre by half the steering angle.
-    const int16_t s = fm::sine(s16(steering >> 1)), c = fm::cosine(s16(steering >> 1));
+    const int16_t s = fm::sine(wrap16(steering >> 1)), c = fm::cosine(wrap16(steering >> 1));
     for (int i = 0; i < frontvertices; ++i) {
       const int wheel = i / perwheel, v = firstwheelvertex + i;
       const int16_t x = w.offsetx[i], z = w.offsetz[i];
-      setcoordinate(r, v, 0, s16(fm::fixmul(x, c) + fm::fixmul(z, s) + w.centrex[wheel]));
-      setcoordinate(r, v, 2, s16(fm::fixmul(z, c) - fm::fixmul(x, s) + w.centrez[wheel]));
+      setcoordinate(r, v, 0, wrap16(fm::fixmul(x, c) + fm::fixmul(z, s) + w.centrex[wheel]));
+      setcoordinate(r, v, 2, wrap16(fm::fixmul(z, c) - fm::fixmul(x, s) + w.centrez[wheel]));
     }
     w.angle = steering;
   }
   for (int wheel = 0; wheel < 4; ++wheel) {
-    const int16_t k = s16(springs[wheel] < 0 ? -(-springs[wheel] >> 6) : springs[wheel] >> 6);
+    const int16_t k = wrap16(springs[wheel] < 0 ? -(-springs[wheel] >> 6) : springs[wheel] >> 6);
     if (k == w.step[wheel]) continue;
     for (int j = 0; j < perwheel; ++j) {
       const int i = perwheel * wheel + j;
-      setcoordinate(r, firstwheelvertex + i, 1, s16(w.y[i] - k));
+      setcoordinate(r, firstwheelvertex + i, 1, wrap16(w.y[i] - k));
     }
     w.step[wheel] = k;
   }

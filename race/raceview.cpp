@@ -84,7 +84,7 @@ struct raceviewstate {
 };
 pc::modulestate<raceviewstate> self;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 const simstate& sim() { return simulation::state(); }
 const carstate& carof(int which) { return which ? sim().opponent : sim().player; }
@@ -96,7 +96,7 @@ screenrect* slotrect(frame& f, int slot) { return f.partial ? &dirtyrects::worki
 drawobject objectat(const frame& f, const pipeline::shape3drecord* shape, int16_t x, int16_t y, int16_t z, int16_t yaw,
                     int16_t radius, uint8_t paint, uint8_t flags, int slot, frame& mutablef) {
   drawobject o{};
-  o.x = s16(x - f.eye.eye.x), o.y = s16(y - f.eye.eye.y), o.z = s16(z - f.eye.eye.z);
+  o.x = wrap16(x - f.eye.eye.x), o.y = wrap16(y - f.eye.eye.y), o.z = wrap16(z - f.eye.eye.z);
   o.shape = shape;
   o.yaw = yaw;
   o.radius = radius;
@@ -116,7 +116,7 @@ void queueobject(frame& f, const drawobject& o, int16_t bias, uint8_t kind) {
   fm::vector3 at;
   fm::rotatevector({o.x, o.y, o.z}, pipeline::cameramatrix(), at);
   f.queue[f.count] = {o, kind};
-  f.keys[f.count] = s16(bias + at.z);
+  f.keys[f.count] = wrap16(bias + at.z);
   f.order[f.count] = static_cast<int16_t>(f.count);
   ++f.count;
 }
@@ -127,8 +127,8 @@ const pipeline::shape3drecord* shapeofrecord(const pt::piecerecord& r, bool low)
 
 uint8_t paintof(const frame& f, const pt::piecerecord& r) { return r.surface == animated ? f.animation : r.surface; }
 
-int16_t cellcentrex(int column) { return s16(1024 * column + 512); }
-int16_t cellcentrez(int row) { return s16(1024 * (29 - row) + 512); }
+int16_t cellcentrex(int column) { return wrap16(1024 * column + 512); }
+int16_t cellcentrez(int row) { return wrap16(1024 * (29 - row) + 512); }
 int16_t heightof(uint8_t terrain) { return terrain == plateau ? plateauheight : 0; }
 
 // Step 2: the camera, the animation phase and which way up it is.
@@ -151,17 +151,17 @@ bool upright(const frame& f) {
 void addclouds(frame& f) {
   const fm::matrix3 rollpitch = pipeline::makematrix(f.eye.roll, f.eye.pitch, 0, 1);
   for (int i = 0; i < 8; ++i) {
-    const int16_t a = s16((cloudazimuths[i] + f.heading + viewsettings::current().cloudazimuth) & 1023);
+    const int16_t a = wrap16((cloudazimuths[i] + f.heading + viewsettings::current().cloudazimuth) & 1023);
     if (a >= 135 && a < 890) continue;
     fm::vector3 p, q;
-    fm::rotatevector({0, s16(2790 - f.eye.eye.y), 15000}, pipeline::makematrix(0, 0, a, 0), p);
+    fm::rotatevector({0, wrap16(2790 - f.eye.eye.y), 15000}, pipeline::makematrix(0, 0, a, 0), p);
     p.z = 15000;
     fm::rotatevector(p, rollpitch, q);
     if (q.z < 201) continue;
     drawobject o{};
     o.x = q.x, o.y = q.y, o.z = q.z;
     o.shape = &raceshapes::trackshape(cloudshapes[i]);
-    o.yaw = s16(-f.heading);
+    o.yaw = wrap16(-f.heading);
     o.radius = 1024;
     o.rect = slotrect(f, dirtyrects::cloudslot);
     o.flags = static_cast<uint8_t>(7 | (o.rect ? pipeline::growrect : 0));
@@ -203,7 +203,7 @@ void findcars(frame& f) {
     fm::vector3 up, seen;
     fm::rotatevector({0, 30000, 0}, m, up);
     fm::rotatevector(up, pipeline::cameramatrix(), seen);
-    cv.bias = seen.z >= 1 ? carbias : s16(-carbias);
+    cv.bias = seen.z >= 1 ? carbias : wrap16(-carbias);
   }
 }
 
@@ -222,7 +222,7 @@ void addfences(frame& f, const cell& c, bool low) {
       else if (column == 0) position = 6;
       if (position < 0) continue;
       const pt::piecerecord& r = pt::piece(position % 2 ? cornerfencecode : fencecode);
-      drawobject o = objectat(f, shapeofrecord(r, low), cellcentrex(column), 0, cellcentrez(row), s16(256 * (position / 2)),
+      drawobject o = objectat(f, shapeofrecord(r, low), cellcentrex(column), 0, cellcentrez(row), wrap16(256 * (position / 2)),
                               1024, 0, keepandground, dirtyrects::groundslot, f);
       addnow(f, o);
     }
@@ -262,8 +262,8 @@ piecequeueing addpiece(frame& f, const cell& c, bool low) {
     const int rows = c.cells & pt::tworows ? 2 : 1, columns = c.cells & pt::twocolumns ? 2 : 1;
     for (int i = 0; i < rows; ++i)
       for (int j = 0; j < columns; ++j) {
-        const int16_t dz = s16(rows == 2 ? 1024 * i - 512 : 0), dx = s16(columns == 2 ? 1024 * j - 512 : 0);
-        addnow(f, objectat(f, shapeofrecord(high, false), s16(x + dx), height, s16(z + dz), 0, 2048, 0, keepandground,
+        const int16_t dz = wrap16(rows == 2 ? 1024 * i - 512 : 0), dx = wrap16(columns == 2 ? 1024 * j - 512 : 0);
+        addnow(f, objectat(f, shapeofrecord(high, false), wrap16(x + dx), height, wrap16(z + dz), 0, 2048, 0, keepandground,
                            dirtyrects::objectslot, f));
       }
   }
@@ -287,7 +287,7 @@ piecequeueing addpiece(frame& f, const cell& c, bool low) {
   }
   queueobject(f, place(p, dirtyrects::objectslot), 0, kindother);
   q.queued = true;
-  if (q.waitingcompanion) queueobject(f, companion, s16(-carbias), kindother);
+  if (q.waitingcompanion) queueobject(f, companion, wrap16(-carbias), kindother);
   return q;
 }
 
@@ -301,10 +301,10 @@ void addsigns(frame& f, const cell& c) {
     const uint8_t sign = pc::peek8(t.signmap + (30 * (29 - row) + column));
     if (sign >= signs) continue;
     const pc::farptr p = t.signs + 6 * sign;
-    const int16_t x = s16(pc::peek16(p)), y = s16(pc::peek16(p + 2)), z = s16(pc::peek16(p + 4));
+    const int16_t x = wrap16(pc::peek16(p)), y = wrap16(pc::peek16(p + 2)), z = wrap16(pc::peek16(p + 4));
     if (!sim().objecthit[sign]) {
       const pt::piecerecord& r = pt::piece(signcode + (pc::peek8(t.signkind + sign) & 1));
-      queueobject(f, objectat(f, shapeofrecord(r, false), x, y, z, s16(pc::peek16(t.signyaw + 2 * sign)), 100, 0, 4,
+      queueobject(f, objectat(f, shapeofrecord(r, false), x, y, z, wrap16(pc::peek16(t.signyaw + 2 * sign)), 100, 0, 4,
                               dirtyrects::objectslot, f),
                   0, kindother);
       continue;
@@ -313,8 +313,8 @@ void addsigns(frame& f, const cell& c) {
     for (int d = 0; d < debrispieces; ++d) {
       if (sim().debrisspeed[d] == 0 || sim().debrisowner[d] != sign + 2) continue;
       const pt::piecerecord& r = pt::piece(debrisbase + (sim().debriskind[d] & 3));
-      drawobject o = objectat(f, shapeofrecord(r, false), s16(x + (sim().debrisx[d] >> 6)), s16(y + (sim().debrisy[d] >> 6)),
-                              s16(z + (sim().debrisz[d] >> 6)), 0, 100, 0, 4, dirtyrects::objectslot, f);
+      drawobject o = objectat(f, shapeofrecord(r, false), wrap16(x + (sim().debrisx[d] >> 6)), wrap16(y + (sim().debrisy[d] >> 6)),
+                              wrap16(z + (sim().debrisz[d] >> 6)), 0, 100, 0, 4, dirtyrects::objectslot, f);
       o.roll = sim().debrisspina[d], o.pitch = sim().debrisspinb[d];
       queueobject(f, o, 0, kindother);
     }
@@ -333,8 +333,8 @@ void addcar(frame& f, const cell& c, int which, int16_t bias) {
     for (int d = 0; d < debrispieces; ++d) {
       if (sim().debrisspeed[d] == 0 || sim().debrisowner[d] != which) continue;
       const pt::piecerecord& r = pt::piece(debrisbase + sim().debriskind[d]);
-      drawobject o = objectat(f, shapeofrecord(r, false), s16((car.x + sim().debrisx[d]) >> 6),
-                              s16((car.y + sim().debrisy[d]) >> 6), s16((car.z + sim().debrisz[d]) >> 6), 0, 100, paint,
+      drawobject o = objectat(f, shapeofrecord(r, false), wrap16((car.x + sim().debrisx[d]) >> 6),
+                              wrap16((car.y + sim().debrisy[d]) >> 6), wrap16((car.z + sim().debrisz[d]) >> 6), 0, 100, paint,
                               4, dirtyrects::objectslot, f);
       o.roll = sim().debrisspina[d], o.pitch = sim().debrisspinb[d];
       queueobject(f, o, bias, kindother);
@@ -342,9 +342,9 @@ void addcar(frame& f, const cell& c, int which, int16_t bias) {
   const bool low = c.distance >= 1 || f.detail >= 3;
   if (!low) raceshapes::animatecarwheels(which, car.steering, car.wheelspring);
   const pt::piecerecord& r = pt::piece(which ? opponentcode : playercode);
-  drawobject o = objectat(f, shapeofrecord(r, low), s16(car.x >> 6), s16(car.y >> 6), s16(car.z >> 6), s16(-car.yaw), 300,
+  drawobject o = objectat(f, shapeofrecord(r, low), wrap16(car.x >> 6), wrap16(car.y >> 6), wrap16(car.z >> 6), wrap16(-car.yaw), 300,
                           paint, 4, slot, f);
-  o.roll = s16(-car.roll), o.pitch = s16(-car.pitch);
+  o.roll = wrap16(-car.roll), o.pitch = wrap16(-car.pitch);
   if (!f.partial && car.eventstate == crashevent) {
     f.cars[which].own = dirtyrects::emptyrect;
     o.rect = &f.cars[which].own;
@@ -359,15 +359,15 @@ void addtruck(frame& f) {
   const uint16_t k = racetimer::flags().rollincounter;
   const pipeline::shape3drecord& truck = raceshapes::trackshape(111);
   if (truck.vertexcount < 12) return;
-  const int16_t c = fm::fixmul(fm::cosine(s16(k)), 36), sn = fm::fixmul(fm::sine(s16(k)), 36);
+  const int16_t c = fm::fixmul(fm::cosine(wrap16(k)), 36), sn = fm::fixmul(fm::sine(wrap16(k)), 36);
   for (int v = 8; v < 12; ++v) {
     const pc::farptr p = truck.vertices + 6 * v;
     pc::poke16(p, static_cast<uint16_t>(v < 10 ? c - 36 : 36 - c));
     pc::poke16(p + 4, static_cast<uint16_t>(sn + 56));
   }
   const int16_t a = s.startangle;
-  const int16_t x = s16(cellcentrex(s.startcolumn) + fm::fixmul(fm::sine(s16(a + 256)), 36) + fm::fixmul(fm::sine(s16(a + 512)), 438));
-  const int16_t z = s16(cellcentrez(s.startrow) + fm::fixmul(fm::cosine(s16(a + 256)), 36) + fm::fixmul(fm::cosine(s16(a + 512)), 438));
+  const int16_t x = wrap16(cellcentrex(s.startcolumn) + fm::fixmul(fm::sine(wrap16(a + 256)), 36) + fm::fixmul(fm::sine(wrap16(a + 512)), 438));
+  const int16_t z = wrap16(cellcentrez(s.startrow) + fm::fixmul(fm::cosine(wrap16(a + 256)), 36) + fm::fixmul(fm::cosine(wrap16(a + 512)), 438));
   const uint8_t paint = static_cast<uint8_t>(std::min(k / 64, 3));
   queueobject(f, objectat(f, &truck, x, s.startonplateau ? plateauheight : 0, z, a, 1024, paint, 4, dirtyrects::objectslot, f),
               0, kindother);
@@ -401,8 +401,8 @@ void drawcell(frame& f, const cell& c) {
   const bool start = c.contains(f.startcolumn, f.startrow);
   int16_t bias[2] = {0, 0};
   if (q.queued && !start) {
-    bias[0] = q.waitingcompanion ? s16(-1024) : f.cars[0].bias;
-    bias[1] = q.waitingcompanion ? s16(f.cars[1].bias - 1024) : f.cars[1].bias;
+    bias[0] = q.waitingcompanion ? wrap16(-1024) : f.cars[0].bias;
+    bias[1] = q.waitingcompanion ? wrap16(f.cars[1].bias - 1024) : f.cars[1].bias;
   }
   addcar(f, c, 0, bias[0]);
   addcar(f, c, 1, bias[1]);
@@ -424,7 +424,7 @@ void drawexplosions(frame& f) {
     const uint16_t width = static_cast<uint16_t>(pc::peek16(sprite) * driverentries().startup.pixelsperbyte);
     const int32_t size = std::max(r.right - r.left, r.bottom - r.top);
     const uint16_t scale = width ? static_cast<uint16_t>(size * 256 / width) : 0;
-    driverentries().zoomshapecliphot(scale, sprite, s16((r.left + r.right) / 2), s16((r.top + r.bottom) / 2));
+    driverentries().zoomshapecliphot(scale, sprite, wrap16((r.left + r.right) / 2), wrap16((r.top + r.bottom) / 2));
     driverentries().setclip(f.view.left, f.view.right, f.view.top, f.view.bottom);
   }
 }

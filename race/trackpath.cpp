@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 
+#include "engine/fixmath.h"
 #include "engine/memory.h"
 #include "frontend/gamesetup.h"
 #include "platform/modulestate.h"
@@ -71,7 +72,7 @@ struct stop {
 };
 [[noreturn]] void fail(uint16_t code, int column, int row) { throw stop{code, column, row}; }
 
-constexpr int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 bool ingrid(int column, int row) { return column >= 0 && column < gridsize && row >= 0 && row < gridsize; }
 int cellindex(int column, int row) { return 30 * (29 - row) + column; }
 bool isfiller(uint8_t tile) { return tile >= pt::fillerdiagonal; }
@@ -240,13 +241,13 @@ void placesign(const walker& w, const pt::lanerecord& current, uint8_t direction
   int16_t rx, rz;
   ground::referencepoint(w.previouscolumn, w.previousrow, w.previoustile, rx, rz);
   ground::turnpoint(before.orientation, p.x, p.z);
-  int16_t y = s16(p.y + (terrainat(w.previouscolumn, w.previousrow) == 6 ? 450 : 0));
-  putpoint(self.tables.signs, n, s16(p.x + rx), y, s16(p.z + rz));
-  putword(self.tables.signyaw, n, s16(before.orientation + (w.previousdirection == 1 ? 512 : 0)));
+  int16_t y = wrap16(p.y + (terrainat(w.previouscolumn, w.previousrow) == 6 ? 450 : 0));
+  putpoint(self.tables.signs, n, wrap16(p.x + rx), y, wrap16(p.z + rz));
+  putword(self.tables.signyaw, n, wrap16(before.orientation + (w.previousdirection == 1 ? 512 : 0)));
   bool right = (current.signmarker == 2 && direction == 0) || (current.signmarker == 1 && direction == 1);
   pc::poke8(self.tables.signkind + n, right ? 1 : 0);
   pc::poke8(self.tables.signmap + cellindex(w.previouscolumn, w.previousrow), static_cast<uint8_t>(n));
-  self.info.signcount = s16(n + 1);
+  self.info.signcount = wrap16(n + 1);
 }
 
 // Records the lane as a new entry and moves on through its exit.
@@ -268,7 +269,7 @@ void follow(walker& w, const lanechoice& c) {
       placesign(w, l, c.direction);
     w.plain = 0;
   }
-  self.info.length = s16(n + 1);
+  self.info.length = wrap16(n + 1);
   if (n == maxentries) fail(toomanyentries, w.column, w.row);
   w.level = c.direction == 0 ? l.levelb : l.levela;
   w.previous = n;
@@ -361,10 +362,10 @@ void walk() {
 
 void placecheckpoints() {
   int16_t length = self.info.length;
-  int16_t n = length / 3 < maxcheckpoints ? s16(length / 3) : s16(maxcheckpoints);
+  int16_t n = length / 3 < maxcheckpoints ? wrap16(length / 3) : wrap16(maxcheckpoints);
   int16_t placed = 0;
   for (int16_t j = 0; j < n; ++j) {
-    int16_t h = s16(static_cast<int32_t>(j) * length / n);
+    int16_t h = wrap16(static_cast<int32_t>(j) * length / n);
     uint8_t column = pc::peek8(self.tables.entrycolumn + h), row = pc::peek8(self.tables.entryrow + h);
     bool taken = false;
     for (int16_t k = 0; k < placed; ++k)
@@ -377,7 +378,7 @@ void placecheckpoints() {
     int16_t rx, rz;
     ground::referencepoint(column, row, tile, rx, rz);
     int16_t height = terrainat(column, row) == 6 ? 450 : 0;
-    putpoint(self.tables.checkpoints, placed, s16(p.x + rx), s16(p.y + height), s16(p.z + rz));
+    putpoint(self.tables.checkpoints, placed, wrap16(p.x + rx), wrap16(p.y + height), wrap16(p.z + rz));
     putword(self.tables.checkpointheight, placed, height);
     putword(self.tables.checkpointspare, placed, 0);
     self.checkpointcolumn[placed] = column;

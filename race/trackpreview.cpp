@@ -28,13 +28,13 @@ constexpr uint8_t plateau = 6, firstslope = 7, lastslope = 10;
 constexpr const char* blocknames[4] = {"high", "hig1", "hig2", "hig3"};
 constexpr uint8_t animated = 255;
 
-int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+using engine::fixmath::wrap16;
 
 void add(int16_t x, int16_t y, int16_t z, const pipeline::shape3drecord* shape, int16_t yaw, uint8_t paint,
          uint8_t flags) {
   if (!shape) return;
   pipeline::drawobject o{};
-  o.x = s16((x - eye.x) >> 1), o.y = s16((y - eye.y) >> 1), o.z = s16((z - eye.z) >> 1);
+  o.x = wrap16((x - eye.x) >> 1), o.y = wrap16((y - eye.y) >> 1), o.z = wrap16((z - eye.z) >> 1);
   o.shape = shape;
   o.yaw = yaw;
   o.radius = 1024;
@@ -47,7 +47,7 @@ void add(int16_t x, int16_t y, int16_t z, const pipeline::shape3drecord* shape, 
 void terrainat(int column, int row, uint8_t terrain, bool full) {
   if (terrain == 0) return;
   const pt::piecerecord& r = pt::piece(pt::terrainrecordbase + terrain);
-  add(s16(1024 * column + 512), terrain == plateau ? raceview::plateauheight : 0, s16(1024 * (29 - row) + 512),
+  add(wrap16(1024 * column + 512), terrain == plateau ? raceview::plateauheight : 0, wrap16(1024 * (29 - row) + 512),
       raceshapes::shapeof(full ? r.shape : r.lowshape), static_cast<int16_t>(r.orientation), r.surface, keepandground);
 }
 
@@ -90,13 +90,13 @@ void drawtrackpreview() {
   fm::rotatevector(horizonpoint, pipeline::makematrix(0, pitch, 0, 1), h);
   const int16_t horizon = std::max<int16_t>(fm::projectpoint(h).y, 0);
   if (horizon - horizon::lowestheight() > 0) {
-    driverentries().setclip(0, 320, 0, s16(horizon - horizon::lowestheight()));
+    driverentries().setclip(0, 320, 0, wrap16(horizon - horizon::lowestheight()));
     driverentries().clearwindow(horizon::skycolour());
   }
   if (horizon::sceneryloaded()) {
     const pc::farptr panorama = horizon::picture(2);
     driverentries().setclip(0, 320, 0, 100);
-    driverentries().putshapeclipxy(panorama, 0, s16(horizon - static_cast<int16_t>(pc::peek16(panorama + 2))));
+    driverentries().putshapeclipxy(panorama, 0, wrap16(horizon - static_cast<int16_t>(pc::peek16(panorama + 2))));
   }
   if (horizon < 200) {
     driverentries().setclip(0, 320, horizon, 200);
