@@ -392,16 +392,9 @@ void solid(const classinput& in, classresult& out, const solidobject& o) {
   else if (uside(in.u, o.usecond, o.usecondbelow)) out.wall = o.walls[3];
 }
 
-}  // namespace
-
-void runclass(uint8_t geometryclass, const classinput& in, classresult& out) {
+// Every class but the plain road and the start line.
+[[gnu::noinline]] void runotherclass(uint8_t geometryclass, const classinput& in, classresult& out) {
   switch (geometryclass) {
-    case 0:
-      if (in.clockwaiting && in.t > 0) out.plane = in.r < -380 ? 131 : in.r < -300 ? 132 : out.plane;
-      [[fallthrough]];
-    case 1:
-      if (onstraight(in)) surface(in, out);
-      break;
     case 2:
       if (oncurve(in.t, in.r)) surface(in, out);
       break;
@@ -509,6 +502,23 @@ void runclass(uint8_t geometryclass, const classinput& in, classresult& out) {
       break;
     default:
       if (geometryclass >= 65 && geometryclass <= 70) solid(in, out, solids[geometryclass - 65]);
+      break;
+  }
+}
+
+}  // namespace
+
+// The plain road, by far the most common, is tested without a frame.
+void runclass(uint8_t geometryclass, const classinput& in, classresult& out) {
+  switch (geometryclass) {
+    case 0:
+      if (in.clockwaiting && in.t > 0) out.plane = in.r < -380 ? 131 : in.r < -300 ? 132 : out.plane;
+      [[fallthrough]];
+    case 1:
+      if (onstraight(in)) surface(in, out);
+      break;
+    default:
+      runotherclass(geometryclass, in, out);
       break;
   }
 }
