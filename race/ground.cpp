@@ -1,5 +1,7 @@
 #include "race/ground.h"
 
+#include <cstring>
+
 #include "engine/fixmath.h"
 #include "engine/resources.h"
 #include "frontend/gamesetup.h"
@@ -102,7 +104,7 @@ void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t
   in.h = wrap16(point.y - g.baseheight);
   in.hprevious = wrap16(previous.y - g.baseheight);
   in.surface = p.surface == pt::nosurface ? 1 : static_cast<uint8_t>(p.surface + 1);
-  in.clockwaiting = simulation::state().clock == 0;
+  in.clockwaiting = p.geometry == 0 && simulation::state().clock == 0;  // only the start line asks
   geometry::runclass(p.geometry, in, test);
 }
 
@@ -164,11 +166,14 @@ planrecord planeat(int16_t index) {
 }
 
 void readplane(int16_t index, planrecord& p) {
-  if (index >= 0 && index < planrecords && !self.plans.isnull()) {
-    pc::read(pc::huge(self.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
-  } else {
+  if (index < 0 || index >= planrecords || self.plans.isnull()) {
     p = {};
+    return;
   }
+  const uint32_t start = (pc::linear(self.plans) + index * uint32_t{sizeof(planrecord)}) & (pc::memorysize - 1);
+  // The whole record lies below 1 MiB but for the last few bytes of memory.
+  const uint8_t* from = start <= pc::memorysize - sizeof p ? pc::memorybase() + start : pc::at(pc::tofar(start), sizeof p);
+  std::memcpy(&p, from, sizeof p);
 }
 
 void turnpoint(uint16_t orientation, int16_t& x, int16_t& z) {
@@ -262,13 +267,18 @@ int16_t heightover(const planrecord& p, int16_t planeindex, int16_t x, int16_t y
   return wrap16(sum / 8192);
 }
 
+// Out of line, so that the usual case, the last query's plane, needs no frame.
+[[gnu::noinline]] int16_t heightoverother(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+  planrecord other;
+  readplane(planeindex, other);
+  return heightover(other, planeindex, x, y, z);
+}
+
 }  // namespace
 
 int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
   if (planeindex == self.result.planeindex) return heightover(self.result.plane, planeindex, x, y, z);
-  planrecord other;
-  readplane(planeindex, other);
-  return heightover(other, planeindex, x, y, z);
+  return heightoverother(planeindex, x, y, z);
 }
 
 int obstaclepoints(int column, int row, vector3 out[8]) {
