@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "drivers/mcga/driver.h"
@@ -51,9 +52,14 @@ class MachineStage : public ::testing::Test {
     else std::filesystem::remove_all(work);
   }
 
-  // A fresh machine in `folder`, fed by the script's lines.
+  // A fresh machine in `folder`, fed by the script's lines. A script cut
+  // short (a full disk) fails the test here, not later as keys that never
+  // came.
   void bootmachine(const std::string& script, const std::filesystem::path& folder) {
-    std::ofstream(work / "script.txt") << script;
+    std::ofstream out(work / "script.txt");
+    out << script;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write the script " + (work / "script.txt").string());
     pc::machineoptions o;
     o.gamedir = folder;
     o.script = (work / "script.txt").string();
