@@ -18,7 +18,6 @@ using namespace race::geometry::classes;
 void sidewall(int16_t by, classresult& out) { out.wall = by >= 0 ? 101 : 100; }
 
 // Plain, curved and forked roads.
-bool onstraight(const classinput& in) { return in.n < 120; }
 bool oncurve(int16_t t, int16_t r) {
   uint16_t d = length2d(wrap16(t + 512), wrap16(r + 512));
   return d >= 393 && d < 632;
@@ -170,9 +169,14 @@ void bankedcurve(const classinput& in, classresult& out) {
   }
 }
 
-// Every class but the plain road and the start line.
-[[gnu::noinline]] void runotherclass(uint8_t geometryclass, const classinput& in, classresult& out) {
+}  // namespace
+
+void runclass(uint8_t geometryclass, const classinput& in, classresult& out) {
   switch (geometryclass) {
+    case 0:
+    case 1:
+      roadclass(geometryclass == 0, in.t, in.r, in.surface, in.clockwaiting, out);
+      break;
     case 2:
       if (oncurve(in.t, in.r)) surface(in, out);
       break;
@@ -280,23 +284,6 @@ void bankedcurve(const classinput& in, classresult& out) {
       break;
     default:
       if (geometryclass >= 65 && geometryclass <= 70) solid(geometryclass, in, out);
-      break;
-  }
-}
-
-}  // namespace
-
-// The plain road, by far the most common, is tested without a frame.
-void runclass(uint8_t geometryclass, const classinput& in, classresult& out) {
-  switch (geometryclass) {
-    case 0:
-      if (in.clockwaiting && in.t > 0) out.plane = in.r < -380 ? 131 : in.r < -300 ? 132 : out.plane;
-      [[fallthrough]];
-    case 1:
-      if (onstraight(in)) surface(in, out);
-      break;
-    default:
-      runotherclass(geometryclass, in, out);
       break;
   }
 }

@@ -9,8 +9,6 @@
 
 namespace race::geometry::classes {
 
-constexpr int16_t abs16(int16_t v) { return v < 0 ? engine::fixmath::wrap16(-v) : v; }
-
 // Linear interpolation between two table entries; the product in 32 bits,
 // the division truncating. Equal entries need no division.
 inline int16_t interpolate(int16_t lo, int16_t hi, int16_t x, int16_t xlo, int16_t xhi) {
