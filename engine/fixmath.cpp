@@ -15,12 +15,19 @@ namespace {
 struct fixmathstate {
   std::array<int16_t, 257> sines{};
   std::array<uint8_t, 257> atans{};
+  // A length divides by the table cosine of an angle 0 to 128; as products:
+  // n * 16384 / c = n * ceil(2^44 / c) >> 30 for every n up to 32768.
+  std::array<uint32_t, 129> reciprocals{};
   projection view{};
 
   fixmathstate() {
     for (int i = 0; i <= 256; ++i) {
       sines[i] = static_cast<int16_t>(std::lround(16384.0 * std::sin(2 * std::numbers::pi * i / 1024)));
       atans[i] = static_cast<uint8_t>(std::lround(std::atan(i / 256.0) * 1024 / (2 * std::numbers::pi)));
+    }
+    for (int t = 0; t <= 128; ++t) {
+      const uint64_t c = static_cast<uint64_t>(sines[static_cast<size_t>(256 - t)]);
+      reciprocals[static_cast<size_t>(t)] = static_cast<uint32_t>(((uint64_t{1} << 44) + c - 1) / c);
     }
     // The whole turn unfolded from the quarter; the same every time.
     for (int a = 0; a < 1024; ++a) {
@@ -40,6 +47,25 @@ pc::modulestate<fixmathstate> self;
 
 uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -static_cast<int32_t>(v) : v); }
 
+// A direction within the quarter turn: t, the table angle (0 to 128) of the
+// smaller magnitude over the larger, and u, the angle from the +b axis (t, or
+// 256 - t when |a| is the larger).
+struct quarter {
+  uint32_t t, u;
+};
+
+// Not both magnitudes 0. The ratio is rounded half up to 256ths as
+// round(256 lo / hi) in one division that cannot fault; equal magnitudes give
+// index 256, whose entry is the 128 of the equal case.
+quarter quarterof(uint32_t ma, uint32_t mb) {
+  const uint32_t lo = ma < mb ? ma : mb, hi = ma < mb ? mb : ma;
+  const uint32_t t = self.atans[(512 * lo + hi) / (2 * hi)];
+  return {t, ma <= mb ? t : 256 - t};
+}
+
+// The length n / cosine(t) of a side n along an angle t of the quarter.
+uint16_t lengthof(uint32_t n, uint32_t t) { return static_cast<uint16_t>(uint64_t{n} * self.reciprocals[t] >> 30); }
+
 // One screen coordinate: centre plus or minus P / z, clamped to +-32000.
 // `towardspositive` says which way the point lies on the screen axis.
 int16_t projectaxis(int16_t centre, uint32_t product, int16_t z, bool towardspositive) {
@@ -57,30 +83,21 @@ const std::array<int16_t, 257>& sinetable() { return self.sines; }
 const std::array<uint8_t, 257>& atantable() { return self.atans; }
 
 angle polarangle(int16_t a, int16_t b) {
-  const uint16_t ma = magnitude(a), mb = magnitude(b);
-  int t;
-  if (ma == mb) {
-    if (ma == 0) return 0;
-    t = 128;
-  } else {
-    const uint16_t lo = ma < mb ? ma : mb, hi = ma < mb ? mb : ma;
-    const uint16_t ratio = divide::udiv(static_cast<uint32_t>(lo) << 16, hi);
-    t = self.atans[(ratio + 128u) >> 8];  // the ratio rounded half up to 256ths
-  }
-  const bool steep = ma <= mb;  // the equal case folds like |a| < |b|
-  if (a >= 0 && b >= 0) return static_cast<angle>(steep ? t : 256 - t);
-  if (a >= 0) return static_cast<angle>(steep ? 512 - t : 256 + t);
-  if (b >= 0) return static_cast<angle>(steep ? -t : t - 256);
-  return static_cast<angle>(steep ? t - 512 : -t - 256);
+  const uint32_t ma = magnitude(a), mb = magnitude(b);
+  if ((ma | mb) == 0) return 0;
+  // Into the half turn by the sign of b, then the side by the sign of a.
+  const int u = static_cast<int>(quarterof(ma, mb).u);
+  const int half = b < 0 ? 512 - u : u;
+  return static_cast<angle>(a < 0 ? -half : half);
 }
 
+// The cosine of the folded polar angle u is the table's entry 256 - t on
+// either side of 128, so the side it divides is |b| up to 128, else |a|.
 uint16_t length2d(int16_t a, int16_t b) {
-  int t = polarangle(a, b);
-  if (t < 0) t = -t;
-  if (t >= 256) t = 512 - t;
-  const angle at = static_cast<angle>(t);
-  if (t <= 128) return divide::udiv(static_cast<uint32_t>(magnitude(b)) * 16384, static_cast<uint16_t>(cosine(at)));
-  return divide::udiv(static_cast<uint32_t>(magnitude(a)) * 16384, static_cast<uint16_t>(sine(at)));
+  const uint32_t ma = magnitude(a), mb = magnitude(b);
+  if ((ma | mb) == 0) return 0;
+  const quarter q = quarterof(ma, mb);
+  return lengthof(q.u <= 128 ? mb : ma, q.t);
 }
 
 uint16_t length3d(const vector3& v) {

@@ -17,6 +17,9 @@ constexpr int16_t defaultbottom = -1000;
 constexpr int16_t planenumbers = 134;
 constexpr int16_t wallnumbers = 190;
 
+// |v| as the 16-bit machine forms it: -32768 stays itself.
+constexpr int16_t abs16(int16_t v) { return v < 0 ? static_cast<int16_t>(-v) : v; }
+
 struct classinput {
   int16_t t, r;        // the point, turned into the piece's frame
   int16_t u, v;        // the previous point, likewise
@@ -38,6 +41,14 @@ struct classresult {
   uint8_t upper = 1;
   uint8_t tube = 0;
 };
+
+// The start line (class 0) and the plain road (class 1), by far the most
+// common pieces, need only the point: the query tests them inline.
+inline void roadclass(bool startline, int16_t t, int16_t r, uint8_t surface, bool clockwaiting, classresult& out) {
+  if (startline && clockwaiting && t > 0) out.plane = r < -380 ? 131 : r < -300 ? 132 : out.plane;
+  if (abs16(t) < 120) out.surface = surface;
+}
+inline bool onstraight(const classinput& in) { return in.n < 120; }
 
 void runclass(uint8_t geometryclass, const classinput& in, classresult& out);
 

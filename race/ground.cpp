@@ -1,5 +1,7 @@
 #include "race/ground.h"
 
+#include <cstring>
+
 #include "engine/fixmath.h"
 #include "engine/resources.h"
 #include "frontend/gamesetup.h"
@@ -31,7 +33,7 @@ struct groundstate {
 pc::modulestate<groundstate> self;
 
 using engine::fixmath::wrap16;
-constexpr int16_t abs16(int16_t v) { return v < 0 ? wrap16(-v) : v; }
+using geometry::abs16;
 
 bool ingrid(int column, int row) { return column >= 0 && column < gridsize && row >= 0 && row < gridsize; }
 
@@ -85,24 +87,25 @@ uint8_t piececode(int column, int row, int& ownercolumn, int& ownerrow) {
   return b < pt::piececount ? b : 0;
 }
 
-// Steps 5 and 6: the piece's class test, then the slope terrain.
+// Step 5: the piece's class test.
 void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t terrain,
                geometry::classresult& test, uint16_t& orientation) {
   groundresult& g = self.result;
   int16_t t = wrap16(point.x - g.referencex), r = wrap16(point.z - g.referencez);
-  int16_t u = wrap16(previous.x - g.referencex), v = wrap16(previous.z - g.referencez);
   if (terrain >= 7 && terrain <= 10) b = pt::slopeelement(terrain, b);
   const pt::piecerecord& p = pt::piece(b);
+  const uint8_t surface = p.surface == pt::nosurface ? 1 : static_cast<uint8_t>(p.surface + 1);
   orientation = p.orientation;
   intoframe(orientation, t, r);
+  if (p.geometry <= 1) {
+    const bool startline = p.geometry == 0;
+    geometry::roadclass(startline, t, r, surface, startline && simulation::state().clock == 0, test);
+    return;
+  }
+  int16_t u = wrap16(previous.x - g.referencex), v = wrap16(previous.z - g.referencez);
   intoframe(orientation, u, v);
-  geometry::classinput in{};
-  in.t = t, in.r = r, in.u = u, in.v = v;
-  in.n = abs16(t), in.p = abs16(r);
-  in.h = wrap16(point.y - g.baseheight);
-  in.hprevious = wrap16(previous.y - g.baseheight);
-  in.surface = p.surface == pt::nosurface ? 1 : static_cast<uint8_t>(p.surface + 1);
-  in.clockwaiting = simulation::state().clock == 0;
+  const geometry::classinput in{t,        r, u, v, abs16(t), abs16(r), wrap16(point.y - g.baseheight),
+                                wrap16(previous.y - g.baseheight), surface, simulation::state().clock == 0};
   geometry::runclass(p.geometry, in, test);
 }
 
@@ -125,11 +128,23 @@ void slopeterrain(const vector3& point, int column, int row, uint8_t terrain, ge
   }
 }
 
+// Inline: every query copies its plane.
+inline void copyplane(int16_t index, planrecord& p) {
+  if (index < 0 || index >= planrecords || self.plans.isnull()) {
+    p = {};
+    return;
+  }
+  const uint32_t start = (pc::linear(self.plans) + index * uint32_t{sizeof(planrecord)}) & (pc::memorysize - 1);
+  // The whole record lies below 1 MiB but for the last few bytes of memory.
+  const uint8_t* from = start <= pc::memorysize - sizeof p ? pc::memorybase() + start : pc::at(pc::tofar(start), sizeof p);
+  std::memcpy(&p, from, sizeof p);
+}
+
 void finish(const vector3& point, const geometry::classresult& test, uint16_t orientation) {
   groundresult& g = self.result;
   g.surface = test.surface;
   g.planeindex = planeindexof(test.plane, orientation);
-  readplane(g.planeindex, g.plane);
+  copyplane(g.planeindex, g.plane);
   g.upperlevel = test.upper;
   g.tube = test.tube;
   g.walltop = test.top;
@@ -163,13 +178,7 @@ planrecord planeat(int16_t index) {
   return p;
 }
 
-void readplane(int16_t index, planrecord& p) {
-  if (index >= 0 && index < planrecords && !self.plans.isnull()) {
-    pc::read(pc::huge(self.plans, index * static_cast<int32_t>(sizeof(planrecord))), &p, sizeof p);
-  } else {
-    p = {};
-  }
-}
+void readplane(int16_t index, planrecord& p) { copyplane(index, p); }
 
 void turnpoint(uint16_t orientation, int16_t& x, int16_t& z) {
   int16_t a = x, b = z;
@@ -262,13 +271,18 @@ int16_t heightover(const planrecord& p, int16_t planeindex, int16_t x, int16_t y
   return wrap16(sum / 8192);
 }
 
+// Out of line, so that the usual case, the last query's plane, needs no frame.
+[[gnu::noinline]] int16_t heightoverother(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+  planrecord other;
+  readplane(planeindex, other);
+  return heightover(other, planeindex, x, y, z);
+}
+
 }  // namespace
 
 int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
   if (planeindex == self.result.planeindex) return heightover(self.result.plane, planeindex, x, y, z);
-  planrecord other;
-  readplane(planeindex, other);
-  return heightover(other, planeindex, x, y, z);
+  return heightoverother(planeindex, x, y, z);
 }
 
 int obstaclepoints(int column, int row, vector3 out[8]) {

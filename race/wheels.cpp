@@ -23,8 +23,7 @@ using engine::fixmath::wrap16;
 constexpr int32_t lowestposition = 3840;                   // world unit 60
 constexpr int32_t highestposition = 29 * 65536 + 0xF0FF;   // 29 x 1024 + 963 and 63/64
 
-using fm::aboutvertical;
-using fm::turned;
+using fm::aboutvertical, fm::turned;
 
 constexpr int16_t restheight = 384;
 constexpr int16_t gravity[4] = {21, 21, 15, 15};
@@ -104,6 +103,7 @@ void placewheels(motionstep& m) {
     m.lift = car.roadspeed < 7681 ? wrap16(-liftheight) : liftheight;
     if (m.lift > 0) m.roofpush = turned({0, wrap16(-liftheight), 0}, m.r);
   }
+  fm::vector3 motion{};
   for (int i = 0; i < 4; ++i) {
     wheelstate& w = m.w[i];
     fm::vector3 offset{m.data.wheeloffset[i][0], wrap16(-car.wheelspring[i] - restheight + (m.lift < 0 ? liftheight : 0)),
@@ -114,7 +114,11 @@ void placewheels(motionstep& m) {
     w.point[0] = w.before[0], w.point[1] = w.before[1], w.point[2] = w.before[2];
     w.extra = car.slideangle;
     if (i < 2 && car.contact) w.extra = wrap16(w.extra - (car.steeroffset >> 2));
-    if (m.d != 0) add(w.point, transformtosurface({0, 0, static_cast<int16_t>(m.d)}, nullptr, w.extra, car, m.r));
+    if (m.d == 0) continue;
+    // Wheels of one turn move alike: the front pair, the rear pair.
+    if (i == 0 || w.extra != m.w[i - 1].extra)
+      motion = transformtosurface({0, 0, static_cast<int16_t>(m.d)}, nullptr, w.extra, car, m.r);
+    add(w.point, motion);
   }
 }
 
@@ -219,7 +223,8 @@ void ontoplane(motionstep& m, int i) {
   carstate& car = m.car;
   wheelstate& w = m.w[i];
   const ground::planrecord& plane = m.g->plane;
-  fm::vector3 b = planelocal(m, w.before), n = planelocal(m, w.point);
+  fm::vector3 b = planelocal(m, w.before);
+  fm::vector3 n = std::equal(w.point, w.point + 3, w.before) ? b : planelocal(m, w.point);
   bool underdeck = m.g->upperlevel == 0 && b.y < -12 && n.y < -12 && n.y > -24;
   if (underdeck) collisions::carevent(collisions::crashstop, m.computer);
   if (n.y == 0) {
@@ -237,7 +242,8 @@ void ontoplane(motionstep& m, int i) {
     add(w.point, transformtosurface({0, 0, static_cast<int16_t>(past)}, &plane, w.extra, car, m.r));
   } else {
     w.point[0] = w.before[0], w.point[1] = w.before[1], w.point[2] = w.before[2];
-    add(w.point, transformtosurface({0, 0, static_cast<int16_t>(m.d)}, &plane, w.extra, car, m.r));
+    // A car that stands keeps its wheels: every turn of a zero motion is zero.
+    if (m.d != 0) add(w.point, transformtosurface({0, 0, static_cast<int16_t>(m.d)}, &plane, w.extra, car, m.r));
   }
   w.h = measure(m, w);
   if (w.h < 0) {

@@ -154,25 +154,6 @@ std::vector<vec> hull(std::vector<vec> p) {
   return h;
 }
 
-// The corners in the order that shows the side facing `side`, starting at
-// the corner whose triangles with the next two and with the two before are
-// large: the pipeline tells front from back by the first three, a thin
-// piece's short edge could turn that test over, and a mirrored shape starts
-// the other way round.
-std::vector<vec> showing(std::vector<vec> c, vec side) {
-  if (model3d::dot(model3d::normalof(c), side) < 0) std::reverse(c.begin(), c.end());
-  const size_t n = c.size();
-  auto triangle = [&](size_t a, size_t b, size_t d) { return model3d::length(model3d::cross(c[b] - c[a], c[d] - c[a])); };
-  size_t best = 0;
-  double largest = -1;
-  for (size_t k = 0; k < n; ++k) {
-    const double area = std::min(triangle(k, (k + 1) % n, (k + 2) % n), triangle(k, (k + n - 1) % n, (k + n - 2) % n));
-    if (area > largest) largest = area, best = k;
-  }
-  std::rotate(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(best), c.end());
-  return c;
-}
-
 double area(const std::vector<vec>& p) {
   double twice = 0;
   for (size_t i = 0; i < p.size(); ++i) twice += turn({}, p[i], p[(i + 1) % p.size()]);
@@ -287,7 +268,7 @@ void planesplit::add(state& s, const std::vector<vec>& outline, double hint, int
 void planesplit::draw(state& s, const piece& p, const model3d::material& m, double lift, vec up, uint8_t flags) {
   std::vector<vec> corners = p.outline;
   for (vec& c : corners) c.y = heighton(s, p.witness, c, p.hint) + lift;
-  s.shape.polygon(m, showing(corners, up), flags);
+  s.shape.facingpolygon(m, corners, up, flags);
 }
 
 void planesplit::risers(state& s, const model3d::material& m, double lift) const {
@@ -303,16 +284,17 @@ void planesplit::risers(state& s, const model3d::material& m, double lift) const
     auto face = [&](std::vector<vec> corners, bool beyondhigher) {
       vec side = (beyondhigher ? c.before : c.beyond) - (c.from + c.to) * 0.5;
       side.y = 0;
-      s.shape.polygon(m, showing(corners, side));
+      s.shape.facingpolygon(m, corners, side);
     };
-    if (d0 * d1 >= 0 || std::min(std::fabs(d0), std::fabs(d1)) < lowstep) {
+    if (d0 * d1 >= 0) {
       face({a0, b0, b1, a1}, d0 + d1 > 0);
     } else {
-      // The planes cross on the chord: a triangle either side.
+      // The planes cross on the chord: a triangle either side (the four
+      // corners would cross over), but none for an end that hardly steps.
       const double f = d0 / (d0 - d1);
       const vec x = a0 + (b0 - a0) * f;
-      face({a0, x, a1}, d0 > 0);
-      face({x, b0, b1}, d1 > 0);
+      if (std::fabs(d0) >= lowstep) face({a0, x, a1}, d0 > 0);
+      if (std::fabs(d1) >= lowstep) face({x, b0, b1}, d1 > 0);
     }
   }
 }

@@ -99,12 +99,16 @@ vec shared(state& s, int station, double t, double middle, double lift) {
   return v;
 }
 
-// A joined marking's polygon on segment i.
-std::vector<vec> joinedmark(state& s, int i, const marking& k, double lift) {
-  const double middle = (k.t0 + k.t1) / 2;
-  return {shared(s, i, k.t0, middle, lift), shared(s, i, k.t1, middle, lift), shared(s, i + 1, k.t1, middle, lift),
-          shared(s, i + 1, k.t0, middle, lift)};
+// The polygon between t0 and t1 on segment i with corners shared with the
+// segments either side: without the cracks where the planes under two
+// segments meet at different heights.
+std::vector<vec> joinedquad(state& s, int i, double t0, double t1, double lift) {
+  const double middle = (t0 + t1) / 2;
+  return {shared(s, i, t0, middle, lift), shared(s, i, t1, middle, lift), shared(s, i + 1, t1, middle, lift),
+          shared(s, i + 1, t0, middle, lift)};
 }
+
+std::vector<vec> joinedmark(state& s, int i, const marking& k, double lift) { return joinedquad(s, i, k.t0, k.t1, lift); }
 
 void segment(state& s, int i, double t0, double t1, double lift, const model3d::material& m, uint8_t flags,
              bool down) {
@@ -171,7 +175,7 @@ void band(state& s, line& l) {
   const bool automatic = l.option("auto");
   if (automatic) lo = l.number(), hi = l.number();
   else if (l.more() && l.words[l.next] != "edges") t0 = l.number(), t1 = l.number();
-  bool dashes = false, check = false, down = false, planes = false, risers = false;
+  bool dashes = false, check = false, down = false, planes = false, risers = false, join = false;
   uint8_t flags = 0;
   double lift = 0;
   std::vector<marking> marks;
@@ -185,6 +189,7 @@ void band(state& s, line& l) {
     else if (l.option("lift")) lift = l.number();
     else if (l.option("planes")) planes = true;
     else if (l.option("risers")) risers = true;
+    else if (l.option("join")) join = true;
     else if (l.option("mark") || l.option("dashmark") || l.option("joinmark")) {
       const std::string& kind = l.words[l.next - 1];
       const model3d::material* mm = &s.materialnamed(l);
@@ -201,6 +206,8 @@ void band(state& s, line& l) {
     fail(l.where + ": edges give a pair for each of the path's stations");
   if (planes && (!s.probing || !p.followsground())) fail(l.where + ": planes follow a probed piece's ground");
   if (risers && !planes) fail(l.where + ": risers close the steps of a band cut by planes");
+  if (join && (planes || automatic || !edges.empty() || !p.followsground()))
+    fail(l.where + ": join shares the corners of a band of fixed edges on the ground");
   planesplit cut;
   std::vector<planesplit> markcuts(marks.size());
   std::vector<joinedpolygon> joined;
@@ -235,6 +242,9 @@ void band(state& s, line& l) {
                          placed(s, i + 1, i, b1, (b0 + b1) / 2, lift), placed(s, i + 1, i, b0, (b0 + b1) / 2, lift)};
       const vec centre = (c[0] + c[1] + c[2] + c[3]) * 0.25;
       s.shape.facingpolygon(m, c, upwards(s, centre, down), flags);
+    } else if (join) {
+      const std::vector<vec> c = joinedquad(s, i, t0, t1, lift);
+      s.shape.facingpolygon(m, c, upwards(s, (c[0] + c[2]) * 0.5, down), flags);
     } else {
       segment(s, i, t0, t1, lift, m, flags, down);
     }
@@ -260,10 +270,11 @@ void strip(state& s, line& l, bool up) {
     side = w == "+" ? 1 : -1;
     if (l.option("to")) other = l.number();
   }
-  const bool planes = l.option("planes");
+  const bool planes = l.option("planes"), join = !planes && l.option("join");
   l.done();
   const path& p = s.current;
-  if (planes && (!s.probing || !p.followsground())) fail(l.where + ": planes follow a probed piece's ground");
+  if ((planes || join) && (!s.probing || !p.followsground()))
+    fail(l.where + ": planes and join follow a probed piece's ground");
   // A skirt hangs under the surface on its inner side; a rail stands on the
   // edge of the deck, which lies towards the path's middle.
   const double under = up ? t - (t < 0 ? -1 : 1) : t - side;
@@ -274,6 +285,11 @@ void strip(state& s, line& l, bool up) {
     s.shape.facingpolygon(m, c, p.across(i, t) * side, up ? model3d::bothsides : 0);
   };
   for (int i = 0; i < p.steps; ++i) {
+    if (join) {
+      // Along the edge of a joined band.
+      face(i, shared(s, i, t, under, 0), shared(s, i + 1, t, under, 0));
+      continue;
+    }
     if (!planes) {
       face(i, placed(s, i, i + 1, t, under, 0), placed(s, i + 1, i, t, under, 0));
       continue;

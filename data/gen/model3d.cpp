@@ -14,6 +14,9 @@ constexpr int maxcorners = 10;
 // sector comes within this of facing it: 90 degrees, the view's half
 // diagonal (about 44 at the race's field of view) and some slack.
 constexpr double visibleangle = 150;
+// A face's first three corners under this part as thick as its thickest
+// three in a row are a sliver.
+constexpr double sliverstart = 0.5;
 
 vec rounded(vec p) { return {std::round(p.x), std::round(p.y), std::round(p.z)}; }
 
@@ -36,6 +39,31 @@ const std::array<std::vector<vec>, sectors>& sampledirections() {
     return s;
   }();
   return samples;
+}
+
+// How thick the triangle of corners k, k + 1 and k + 2 is: its lowest
+// height, over its longest side.
+double thickness(const std::vector<vec>& c, size_t k) {
+  const vec a = c[k], b = c[(k + 1) % c.size()], d = c[(k + 2) % c.size()];
+  const double longest = std::max({length(b - a), length(d - b), length(a - d)});
+  return longest > 0 ? length(cross(b - a, d - a)) / longest : 0;
+}
+
+// The corners from the one whose triangle with the next two is the thickest,
+// when the first three make a sliver beside it. The pipeline tells a face's
+// front from its back by the turn of its first three corners on screen,
+// where a sliver of a triangle turns over with the rounding of a pixel and
+// the whole face is lost. A face that starts well keeps its first corner,
+// and what was drawn of it stays as it was.
+std::vector<int> steadystart(const std::vector<vec>& points, std::vector<int> corners) {
+  std::vector<vec> c;
+  for (int v : corners) c.push_back(points[static_cast<size_t>(v)]);
+  size_t best = 0;
+  for (size_t k = 1; k < c.size(); ++k)
+    if (thickness(c, k) > thickness(c, best)) best = k;
+  if (thickness(c, 0) >= sliverstart * thickness(c, best)) return corners;
+  std::rotate(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(best), corners.end());
+  return corners;
 }
 
 }  // namespace
@@ -197,7 +225,9 @@ bytes mesh::item(const std::string& name) const {
     b.push_back(p.type);
     b.push_back(p.flags);
     for (size_t s = 0; s < paintsets; ++s) b.push_back(p.materials[std::min(s, p.materials.size() - 1)]);
-    for (int c : p.corners) b.push_back(static_cast<uint8_t>(renumber[static_cast<size_t>(c)]));
+    const bool polygon = p.type >= 3 && p.type <= 10;
+    for (int c : polygon ? steadystart(points, p.corners) : p.corners)
+      b.push_back(static_cast<uint8_t>(renumber[static_cast<size_t>(c)]));
   }
   b.push_back(0);
   return b;

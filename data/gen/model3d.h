@@ -59,7 +59,8 @@ class mesh {
 
   bool empty() const { return primitives.empty(); }
   vec at(int v) const { return points[static_cast<size_t>(v)]; }
-  // The item: fails naming the shape when it breaks the item's limits.
+  // The item: fails naming the shape when it breaks the item's limits. A face
+  // whose first three corners make a sliver starts at a better corner there.
   bytes item(const std::string& name) const;
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/fixmath.h"
 #include "engine/random.h"
@@ -86,6 +87,35 @@ TEST_F(Fixmath, Length2dDividesByTheTableCosine) {
   for (const auto& c : cases) EXPECT_EQ(fm::length2d(c.a, c.b), c.expected) << c.a << "," << c.b;
   // 12 * 16384 / cosine(polarangle) truncates: 5,12 -> angle 69 -> cos 14938
   EXPECT_EQ(fm::length2d(5, 12), 12 * 16384 / fm::cosine(fm::polarangle(5, 12)));
+}
+
+// The lengths as their definition gives them: a ratio rounded to 256ths, the
+// octant fold, then a division by the table sine or cosine of the angle.
+TEST_F(Fixmath, PolarangleAndLength2dFollowTheirDefinitionOverTheWholeRange) {
+  auto magnitude = [](int v) { return static_cast<uint32_t>(std::abs(v)); };
+  auto polar = [&](int a, int b) {
+    const uint32_t ma = magnitude(a), mb = magnitude(b), lo = std::min(ma, mb), hi = std::max(ma, mb);
+    if (hi == 0) return 0;
+    const int t = ma == mb ? 128 : fm::atantable()[((lo << 16) / hi) / 256 + (((lo << 16) / hi) % 256 >= 128)];
+    const bool steep = ma <= mb;
+    if (a >= 0 && b >= 0) return steep ? t : 256 - t;
+    if (a >= 0) return steep ? 512 - t : 256 + t;
+    if (b >= 0) return steep ? -t : t - 256;
+    return steep ? t - 512 : -t - 256;
+  };
+  std::vector<int> values{-32768, -32767, -32766, -1, 0, 1, 2, 32766, 32767};
+  for (int v = -32768; v < 32768; v += 163) values.push_back(v);
+  for (int a : values)
+    for (int b : values) {
+      const int t = polar(a, b);
+      const int folded = std::abs(t) >= 256 ? 512 - std::abs(t) : std::abs(t);
+      const uint32_t side = folded <= 128 ? magnitude(b) : magnitude(a);
+      const auto divisor = static_cast<uint32_t>(folded <= 128 ? fm::cosine(static_cast<int16_t>(folded))
+                                                               : fm::sine(static_cast<int16_t>(folded)));
+      const auto x = static_cast<int16_t>(a), y = static_cast<int16_t>(b);
+      ASSERT_EQ(fm::polarangle(x, y), t) << a << "," << b;
+      ASSERT_EQ(fm::length2d(x, y), side * 16384 / divisor) << a << "," << b;
+    }
 }
 
 TEST_F(Fixmath, Length3dChainsTwoLengths) {

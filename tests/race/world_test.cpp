@@ -181,14 +181,6 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
   // A full shape lies on the ground's planes to a few units; a low one is
   // seen from two cells away and more, where a few tens are a pixel.
   constexpr double fulltolerance = 6, lowtolerance = 32;
-  // The bank entries' road is one band across the ground's ten planes, which
-  // step by up to 14 units at the high edge: the worst it has today, so that
-  // it gets no worse.
-  struct approximation {
-    const char* shape;
-    double full;
-  };
-  constexpr approximation approximations[] = {{"rban", 19}, {"lban", 25}};
   for (const placement& piece : pieces) {
     lay(piece.code, piece.terrain);
     const uint8_t drawn = piece.terrain ? pt::slopeelement(piece.terrain, piece.code) : piece.code;
@@ -225,10 +217,7 @@ TEST_F(World, EveryDrivenSurfaceIsDrawnWhereTheGroundPutsIt) {
     const std::string name = "code " + std::to_string(piece.code) + " on terrain " + std::to_string(piece.terrain) +
                              " (" + pt::trackshapenames[p.shape - 1] + ")";
     EXPECT_GT(points, 50) << name;
-    double fullbound = fulltolerance;
-    for (const approximation& a : approximations)
-      if (std::string(a.shape) == pt::trackshapenames[p.shape - 1]) fullbound = a.full;
-    EXPECT_LE(worstfull, fullbound) << name << " full detail " << worstfull << " away at (" << wherefull.x - rx << ", " << wherefull.y
+    EXPECT_LE(worstfull, fulltolerance) << name << " full detail " << worstfull << " away at (" << wherefull.x - rx << ", " << wherefull.y
                                         << ", " << wherefull.z - rz << ") from the reference point";
     EXPECT_LE(worstlow, lowtolerance) << name << " low detail " << worstlow << " away at (" << wherelow.x - rx << ", " << wherelow.y << ", "
                                       << wherelow.z - rz << ") from the reference point";
