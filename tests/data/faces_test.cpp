@@ -15,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/shapes3d.h"
 #include "platform/machine.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -95,9 +96,9 @@ std::vector<face> facesof(const char* file) {
 }
 
 TEST(Faces, EveryFaceTurnsTheWayItsFirstThreeCornersDo) {
+  SKIP_WITHOUT_SAMPLEGAME();
   pc::machineoptions options;
-  const char* dir = std::getenv("VORTAG_GAMEDIR");
-  options.gamedir = dir ? dir : "";
+  options.gamedir = testsupport::gamedir();
   options.mirrortext = false;
   pc::scopedmachine machine(options);
   // A face of this width on screen is still a hole worth seeing when it is

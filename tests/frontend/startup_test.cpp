@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +24,7 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/sound/drivers.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ class GameRun : public ::testing::Test {
              ("vortag-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
-    fs::copy(std::getenv("VORTAG_GAMEDIR"), folder, fs::copy_options::recursive);
+    fs::copy(testsupport::gamedir(), folder, fs::copy_options::recursive);
     drivers("pc15");
     mcga::select();
   }

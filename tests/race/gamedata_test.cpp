@@ -10,6 +10,7 @@
 #include "race/cardata.h"
 #include "race/simulation.h"
 #include "tests/race/trackfixture.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class GameData : public TrackFixture {
  protected:
   // A file of the sample game folder in a block of its own.
   pc::farptr load(const std::string& name) {
-    std::filesystem::path path = std::filesystem::path(std::getenv("VORTAG_GAMEDIR")) / name;
+    std::filesystem::path path = testsupport::gamedir() / name;
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     EXPECT_FALSE(bytes.empty()) << path;

@@ -11,6 +11,7 @@
 #include "race/pipeline.h"
 #include "race/viewsettings.h"
 #include "tests/race/screenfixture.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class Horizon : public racetest::Screen {
   }
   Horizon() : racetest::Screen(folder()) {
     for (const char* name : {"country.XVS", "desert.XVS"})
-      std::filesystem::copy_file(std::filesystem::path(std::getenv("VORTAG_GAMEDIR")) / name, folder().gamedir / name,
+      std::filesystem::copy_file(testsupport::gamedir() / name, folder().gamedir / name,
                                  std::filesystem::copy_options::overwrite_existing);
     hz::loadscenery(4, 4);
   }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "race/viewsettings.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class Messages : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::machineoptions options;
-    options.gamedir = std::getenv("VORTAG_GAMEDIR");
+    options.gamedir = testsupport::gamedir();
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
     ASSERT_EQ(racedrawing::preparereplay("default"), "");

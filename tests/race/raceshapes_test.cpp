@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <cstring>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/memory.h"
 #include "platform/machine.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class Shapes : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::machineoptions o;
-    o.gamedir = std::getenv("VORTAG_GAMEDIR");
+    o.gamedir = testsupport::gamedir();
     o.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(o);
     coretest::queuekey();

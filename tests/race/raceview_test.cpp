@@ -7,20 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "engine/menuinput.h"
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "platform/video.h"
 #include "race/collisions.h"
 #include "race/dirtyrects.h"
 #include "tests/race/harness.h"
 #include "tests/support/checksum.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ class RaceView : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::machineoptions options;
-    options.gamedir = std::getenv("VORTAG_GAMEDIR");
+    options.gamedir = testsupport::gamedir();
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
     ASSERT_EQ(racedrawing::preparereplay("default"), "");
@@ -65,7 +64,7 @@ class RaceView : public ::testing::Test {
     frames->layout(g.view);
     const uint32_t sum = frame();
     const std::string name = std::string(what) + "-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png";
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / name);
+    testsupport::keepscreen(name);
     EXPECT_EQ(sum, g.checksum) << name;
   }
 

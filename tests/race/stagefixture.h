@@ -28,6 +28,7 @@
 #include "race/simulation.h"
 #include "tests/race/harness.h"
 #include "tests/support/keyscript.h"
+#include "tests/support/samplegame.h"
 #include "tools/racestage.h"
 
 namespace stagetest {
@@ -57,7 +58,7 @@ class Stage : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "vortag-stage-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
-    for (const auto& entry : fs::directory_iterator(std::getenv("VORTAG_GAMEDIR")))
+    for (const auto& entry : fs::directory_iterator(testsupport::gamedir()))
       if (entry.path().extension() != ".tga") fs::copy_file(entry.path(), folder / entry.path().filename());
     hook() = {};
   }

@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/video.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/tracklayout.h"
 
 namespace {
@@ -28,7 +27,7 @@ class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::machineoptions options;
-    options.gamedir = std::getenv("VORTAG_GAMEDIR");
+    options.gamedir = testsupport::gamedir();
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
     race::replayrace::reserveblocks();
@@ -56,9 +55,9 @@ class Preview : public ::testing::Test {
     driver::current->clearwindow(race::horizon::groundcolour());
     race::trackpreview::drawtrackpreview();
     const image picture = mcgatest::capture();
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) {
+    if (!testsupport::goldendir().empty()) {
       driver::current->flippage();
-      pc::savescreenshot(std::filesystem::path(dir) / ("preview-" + name + ".png"));
+      testsupport::keepscreen("preview-" + name + ".png");
     }
     return picture;
   }
@@ -81,7 +80,7 @@ class Preview : public ::testing::Test {
 
 TEST_F(Preview, EverySampleTrackStandsOnItsScenery) {
   int tracks = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VORTAG_GAMEDIR"))) {
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::gamedir())) {
     if (entry.path().extension() != ".trk") continue;
     const std::string name = entry.path().stem().string();
     ASSERT_TRUE(frontend::gamesetup::readtrack(entry.path().filename().string().c_str(), track, false)) << name;

@@ -32,6 +32,7 @@
 #include "race/raceshapes.h"
 #include "race/tilelist.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/shots.h"
 #include "tests/support/tracklayout.h"
 
@@ -107,7 +108,7 @@ class World : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::machineoptions o;
-    o.gamedir = std::getenv("VORTAG_GAMEDIR");
+    o.gamedir = testsupport::gamedir();
     o.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(o);
     engine::memory::initmemory();
@@ -256,7 +257,7 @@ TEST_F(World, LowDetailShapesAreLighterAndKeepTheirSize) {
 // right, rear right, rear left), each drawn by one wheel primitive.
 TEST_F(World, EveryCarHasItsShapesAndWheels) {
   int cars = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VORTAG_GAMEDIR"))) {
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::gamedir())) {
     const std::string file = entry.path().filename().string();
     if (file.rfind("qx", 0) != 0 || entry.path().extension() != ".p3s") continue;
     ++cars;
@@ -331,7 +332,7 @@ void expectinstrumentsontheirpictures(const std::string& id) {
 // dashboard of whichever car the player drives (a missing picture file
 // would keep the player in the disk box), and each car sits in its own.
 TEST(Cockpits, EveryCarHasItsDashboard) {
-  const std::filesystem::path folder = std::getenv("VORTAG_GAMEDIR");
+  const std::filesystem::path folder = testsupport::gamedir();
   std::vector<std::string> ids;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string file = entry.path().filename().string();
@@ -357,7 +358,7 @@ TEST(Cockpits, EveryCarHasItsDashboard) {
     racedrawing::raceframes frames;
     frames.layout(race::viewsettings::cockpit);
     frames.frame();
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / ("cockpit-" + id + ".png"));
+    testsupport::keepscreen("cockpit-" + id + ".png");
     EXPECT_GT(race::dashboard::currentlayout().viewbottom, 100) << id;
     expectinstrumentsontheirpictures(id);
     const pc::screenimage shown = pc::screen();
@@ -439,7 +440,7 @@ TEST(SampleTrackViews, GoldenFramesAtTheStart) {
                            {"HIGHLAND", 1850536832u}, {"ICEPIPE", 3400571324u}, {"LAKESIDE", 2785983244u}};
   for (const golden& g : shots) {
     pc::machineoptions o;
-    o.gamedir = std::getenv("VORTAG_GAMEDIR");
+    o.gamedir = testsupport::gamedir();
     o.mirrortext = false;
     pc::scopedmachine machine(o);
     engine::memory::initmemory();
@@ -450,8 +451,7 @@ TEST(SampleTrackViews, GoldenFramesAtTheStart) {
     racedrawing::raceframes frames;
     frames.layout(race::viewsettings::orbit);
     frames.frame();
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR"))
-      pc::savescreenshot(std::filesystem::path(dir) / (std::string("start-") + g.track + ".png"));
+    testsupport::keepscreen(std::string("start-") + g.track + ".png");
     EXPECT_EQ(testsupport::screensum(), g.checksum) << g.track;
   }
 }

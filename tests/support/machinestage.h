@@ -18,11 +18,10 @@
 #include "drivers/mcga/driver.h"
 #include "engine/exitlist.h"
 #include "platform/machine.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/shots.h"
 
 namespace testsupport {
-
-inline std::filesystem::path gamedir() { return std::getenv("VORTAG_GAMEDIR"); }
 
 // Script lines that type the text key by key, `pause` ticks apart: the
 // game's keyboard keeps one key, so each must be read before the next comes.
