@@ -17,6 +17,7 @@
 #include "race/dirtyrects.h"
 #include "tests/race/harness.h"
 #include "tests/support/checksum.h"
+#include "tests/support/machinestage.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
 #include "tests/support/samplegame.h"
@@ -25,13 +26,11 @@ namespace {
 
 using testsupport::fnv;
 
-class RaceView : public ::testing::Test {
+class RaceView : public testsupport::MachineStage {
  protected:
+  RaceView() : MachineStage("race") {}
   void SetUp() override {
-    pc::machineoptions options;
-    options.gamedir = testsupport::gamedir();
-    options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    bootmachine("", testsupport::gamedir());
     ASSERT_EQ(racedrawing::preparereplay("default"), "");
     racedrawing::preparescreen();
     racedrawing::loaddrawing();
@@ -40,7 +39,7 @@ class RaceView : public ::testing::Test {
   }
   void TearDown() override {
     frames.reset();
-    machine.reset();
+    finish();
   }
 
   void runto(uint16_t t) {
@@ -68,7 +67,6 @@ class RaceView : public ::testing::Test {
     EXPECT_EQ(sum, g.checksum) << name;
   }
 
-  std::unique_ptr<pc::scopedmachine> machine;
   std::unique_ptr<racedrawing::raceframes> frames;
 };
 

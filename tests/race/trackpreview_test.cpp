@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/support/machinestage.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
 #include "tests/support/samplegame.h"
@@ -23,13 +24,11 @@ using testsupport::image;
 
 constexpr uint8_t straight = 4, lake = 1, plateau = 6;
 
-class Preview : public ::testing::Test {
+class Preview : public testsupport::MachineStage {
  protected:
+  Preview() : MachineStage("race") {}
   void SetUp() override {
-    pc::machineoptions options;
-    options.gamedir = testsupport::gamedir();
-    options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    bootmachine("", testsupport::gamedir());
     race::replayrace::reserveblocks();
     track = race::tables::table(offsetof(frontend::trakdata::layout, tiles));
     racedrawing::preparescreen();
@@ -38,7 +37,7 @@ class Preview : public ::testing::Test {
   void TearDown() override {
     race::raceshapes::freetrackshapes();
     race::horizon::freescenery();
-    machine.reset();
+    finish();
   }
 
   void clear() { pc::fill(track, 0, sizeof(frontend::gamesetup::trackblock)); }
@@ -74,7 +73,6 @@ class Preview : public ::testing::Test {
     return d;
   }
 
-  std::unique_ptr<pc::scopedmachine> machine;
   pc::farptr track;
 };
 
