@@ -226,8 +226,9 @@ void loft(state& s, line& l, std::istream& in, int& lineno, const std::string& f
     const vec outward[5] = {{-1, 0, 0}, {-1, 1, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
     for (int k = 0; k < 5; ++k) s.shape.facingpolygon(*faces[k], {a[k], b[k], b[k + 1], a[k + 1]}, outward[k]);
   }
-  if (hasfront) s.shape.facingpolygon(front, corners(st.front()), {0, 0, 1});
+  // The front cap comes last, so that lamps on it can follow it.
   if (hasback) s.shape.facingpolygon(back, corners(st.back()), {0, 0, -1});
+  if (hasfront) s.shape.facingpolygon(front, corners(st.front()), {0, 0, 1});
 }
 
 }  // namespace
