@@ -106,7 +106,10 @@ void testpiece(const vector3& point, const vector3& previous, uint8_t b, uint8_t
   intoframe(orientation, u, v);
   const geometry::classinput in{t,        r, u, v, abs16(t), abs16(r), wrap16(point.y - g.baseheight),
                                 wrap16(previous.y - g.baseheight), surface, simulation::state().clock == 0};
-  geometry::runclass(p.geometry, in, test);
+  // A copy of its own, so that the query keeps `test` in registers elsewhere.
+  geometry::classresult out = test;
+  geometry::runclass(p.geometry, in, out);
+  test = out;
 }
 
 void slopeterrain(const vector3& point, int column, int row, uint8_t terrain, geometry::classresult& test,
@@ -271,19 +274,20 @@ int16_t heightover(const planrecord& p, int16_t planeindex, int16_t x, int16_t y
   return wrap16(sum / 8192);
 }
 
-// Out of line, so that the usual case, the last query's plane, needs no frame.
-[[gnu::noinline]] int16_t heightoverother(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+}  // namespace
+
+namespace detail {
+
+const groundresult& last = self.result;
+
+int16_t heightoverplane(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+  if (planeindex == self.result.planeindex) return heightover(self.result.plane, planeindex, x, y, z);
   planrecord other;
   readplane(planeindex, other);
   return heightover(other, planeindex, x, y, z);
 }
 
-}  // namespace
-
-int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
-  if (planeindex == self.result.planeindex) return heightover(self.result.plane, planeindex, x, y, z);
-  return heightoverother(planeindex, x, y, z);
-}
+}  // namespace detail
 
 int obstaclepoints(int column, int row, vector3 out[8]) {
   if (!ingrid(column, row)) return 0;

@@ -70,7 +70,17 @@ struct groundresult {
 const groundresult& groundquery(const vector3& point, const vector3& previous);
 const groundresult& lastquery();
 
-int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z);
+namespace detail {
+extern const groundresult& last;  // the result lastquery() gives, for the inline height
+int16_t heightoverplane(int16_t planeindex, int16_t x, int16_t y, int16_t z);
+}  // namespace detail
+
+// Inline for the usual case, a flat plane (index below 4) of the last query.
+inline int16_t heightabovesurface(int16_t planeindex, int16_t x, int16_t y, int16_t z) {
+  const groundresult& g = detail::last;
+  if (planeindex != g.planeindex || planeindex >= 4) return detail::heightoverplane(planeindex, x, y, z);
+  return engine::fixmath::wrap16(y - (g.plane.originy + g.baseheight));
+}
 
 // The solid points of the piece at a cell (column, path row), world units.
 int obstaclepoints(int column, int row, vector3 out[8]);

@@ -20,7 +20,6 @@ constexpr int torqueentries = 105;     // one per 128 revolutions per minute
 constexpr int speedopairs = 104;
 constexpr int revpairs = 128;
 constexpr int markerpairs = 31;
-constexpr uint16_t highestdrivespeed = 62720;
 constexpr double pi = 3.14159265358979323846;
 
 struct carsource {
@@ -37,8 +36,10 @@ struct carsource {
     for (const std::string& w : words(key)) joined += (joined.empty() ? "" : " ") + w;
     return joined;
   }
-  std::vector<int> numbers(const std::string& key, size_t count) const {
-    const std::vector<std::string>& w = words(key);
+  // The line's numbers after its first `skip` words.
+  std::vector<int> numbers(const std::string& key, size_t count, size_t skip = 0) const {
+    const std::vector<std::string>& all = words(key);
+    const std::vector<std::string> w(all.begin() + static_cast<std::ptrdiff_t>(std::min(skip, all.size())), all.end());
     if (w.size() != count) fail(path.string() + ": \"" + key + "\" takes " + std::to_string(count) + " numbers");
     std::vector<int> v;
     for (const std::string& s : w) {
@@ -101,17 +102,40 @@ std::vector<uint8_t> torquetable(const carsource& s) {
   return table;
 }
 
-// Needle end points on an arc from 225 degrees (lowest) clockwise to -45.
+// Needle end points on the dial's arc, evenly from the lowest reading to the
+// highest: n is pivot x, y, needle length, entries and optionally the arc's
+// two ends in degrees clockwise from straight up (-135 and 135 when absent).
 void needle(bytes& b, size_t pivotat, size_t pairsat, int pairs, const std::vector<int>& n) {
-  int x = n[0], y = n[1], radius = n[2], length = n[3];
+  const int x = n[0], y = n[1], radius = n[2], length = n[3];
+  const double from = n.size() > 4 ? n[4] : -135, to = n.size() > 4 ? n[5] : 135;
   setle16(b, pivotat, x);
   setle16(b, pivotat + 2, y);
   setle16(b, pivotat + 4, length);
   for (int i = 0; i < pairs; ++i) {
-    double a = pi / 180 * (225 - 270.0 * std::min(i, length - 1) / (length - 1));
-    b[pairsat + 2 * i] = static_cast<uint8_t>(std::lround(x + radius * std::cos(a)));
-    b[pairsat + 2 * i + 1] = static_cast<uint8_t>(std::lround(y - radius * std::sin(a)));
+    const double a = pi / 180 * (from + (to - from) * std::min(i, length - 1) / (length - 1));
+    b[pairsat + 2 * i] = static_cast<uint8_t>(std::lround(x + radius * std::sin(a)));
+    b[pairsat + 2 * i + 1] = static_cast<uint8_t>(std::lround(y - radius * std::cos(a)));
   }
+}
+
+// A dial's numbers: four, or six with the arc's ends.
+std::vector<int> dial(const carsource& s, const std::string& key) {
+  const size_t count = s.words(key).size();
+  return s.numbers(key, count == 6 ? 6 : 4);
+}
+
+// The speedometer: a needle, or with "digital" the top left corners of its
+// three digits in the instrument panel (pivot y 0 tells the race so).
+void speedometer(const carsource& s, bytes& b, int topspeed) {
+  const std::vector<std::string>& w = s.words("speedometer");
+  if (!w.empty() && w[0] == "digital") {
+    const std::vector<int> at = s.numbers("speedometer", 6, 1);
+    for (int i = 0; i < 6; ++i) b[302 + i] = static_cast<uint8_t>(at[i]);
+    return;
+  }
+  const std::vector<int> speedo = dial(s, "speedometer");
+  check(s, speedo[3] > topspeed / 640 && speedo[3] <= speedopairs, "speedometer entries reach the top speed, 104 at most");
+  needle(b, 296, 302, speedopairs, speedo);
 }
 
 bytes simd(const carsource& s) {
@@ -147,10 +171,10 @@ bytes simd(const carsource& s) {
     b[234 + 2 * i] = static_cast<uint8_t>(std::lround(rim[0] + rim[2] * std::sin(a)));
     b[235 + 2 * i] = static_cast<uint8_t>(std::lround(rim[1] - rim[2] * std::cos(a)));
   }
-  const std::vector<int> speedo = s.numbers("speedometer", 4);
-  check(s, speedo[3] > highestdrivespeed / 640 && speedo[3] <= speedopairs, "99 to 104 speedometer entries");
-  needle(b, 296, 302, speedopairs, speedo);
-  const std::vector<int> revs = s.numbers("revcounter", 4);
+  check(s, ratios[gears] > 0, "the top gear has a ratio");
+  // Top speed: the highest engine speed in the top gear.
+  speedometer(s, b, static_cast<int>(int64_t{speeds[3]} * 65536 / ratios[gears]));
+  const std::vector<int> revs = dial(s, "revcounter");
   check(s, revs[3] > speeds[3] / 128 && revs[3] <= revpairs, "rev counter entries reach the highest engine speed");
   needle(b, 510, 516, revpairs, revs);
   return b;  // offset 772, the drag table's pointer, is filled at load

@@ -1,9 +1,9 @@
 // Writes shape files of drawn pictures from data/src/pictures: each source
 // names its file and draws its pictures (palette indices) with a few
-// commands: fills, rectangles, polygons, discs, rings and ellipses, lines,
-// ridges of hills, skylines and rows of trees, masks of pictures drawn
-// before, seven-segment digits, lettering in the game's fonts, colour ramps
-// and drivers' faces. See data/src/pictures/README.md.
+// commands: fills, rectangles, polygons, discs, rings, arcs and ellipses,
+// lines, dial scales, ridges of hills, skylines and rows of trees, masks of
+// pictures drawn before, seven-segment digits, lettering in the game's
+// fonts, colour ramps and drivers' faces. See data/src/pictures/README.md.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -90,6 +90,32 @@ void digit(canvas& c, words& w) {
     }
 }
 
+// The part of a ring from one angle clockwise to another (degrees clockwise
+// from straight up), for a dial's coloured bands.
+void arc(canvas& c, words& w) {
+  const int colour = w.integer();
+  const double cx = w.number(), cy = w.number(), r0 = w.number(), r1 = w.number(), from = w.number(), to = w.number();
+  for (int y = 0; y < c.p.height; ++y)
+    for (int x = 0; x < c.p.width; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::hypot(dx, dy);
+      const double turned = std::fmod(std::atan2(dx, -dy) * 180 / pi - from + 720, 360);
+      if (d >= r0 && d < r1 && turned <= to - from) c.set(x, y, colour);
+    }
+}
+
+// A dial's scale: marks from one angle to another, evenly spaced.
+void ticks(canvas& c, words& w) {
+  const int colour = w.integer();
+  const double cx = w.number(), cy = w.number(), r0 = w.number(), r1 = w.number(), from = w.number(), to = w.number();
+  const int count = w.integer();
+  const double width = w.more() ? w.number() : 1;
+  if (count < 2) fail(w.where + ": a scale takes two marks or more");
+  for (int i = 0; i < count; ++i) {
+    const double a = (from + (to - from) * i / (count - 1)) * pi / 180;
+    line(c, cx + r0 * std::sin(a), cy - r0 * std::cos(a), cx + r1 * std::sin(a), cy - r1 * std::cos(a), width, colour);
+  }
+}
+
 void draw(canvas& c, words& w, const std::map<std::string, picture>& drawn, const context& context) {
   const std::string& cmd = w.w[0];
   if (cmd == "fill") {
@@ -120,6 +146,10 @@ void draw(canvas& c, words& w, const std::map<std::string, picture>& drawn, cons
     const double cx = w.number(), cy = w.number(), from = w.number(), to = w.number(), a = w.number() * pi / 180;
     const double width = w.number();
     line(c, cx + from * std::sin(a), cy - from * std::cos(a), cx + to * std::sin(a), cy - to * std::cos(a), width, colour);
+  } else if (cmd == "arc") {
+    arc(c, w);
+  } else if (cmd == "ticks") {
+    ticks(c, w);
   } else if (cmd == "ellipse") {
     const int colour = w.integer();
     const double cx = w.number(), cy = w.number(), rx = w.number(), ry = w.number();

@@ -16,6 +16,7 @@
 #include "engine/resources.h"
 #include "engine/shapes3d.h"
 #include "platform/machine.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -99,10 +100,10 @@ constexpr const char* shapefiles[] = {"game1", "game2", "qxcoun", "qxbull", "qxf
 
 class Faces : public ::testing::Test {
  protected:
-  Faces() {
+  void SetUp() override {
+    SKIP_WITHOUT_SAMPLEGAME();
     pc::machineoptions options;
-    const char* dir = std::getenv("VORTAG_GAMEDIR");
-    options.gamedir = dir ? dir : "";
+    options.gamedir = testsupport::gamedir();
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
   }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -30,10 +31,9 @@ TEST(DosNames, TheirLengthsAndCharacters) {
 }
 
 TEST(GeneratedFolder, EveryFileHasADosName) {
-  const char* folder = std::getenv("VORTAG_GAMEDIR");
-  ASSERT_NE(folder, nullptr);
+  SKIP_WITHOUT_SAMPLEGAME();
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
+  for (const auto& entry : fs::directory_iterator(testsupport::gamedir())) {
     std::string name = entry.path().filename().string();
     if (name == ".stamp") continue;  // the build's, not the generator's
     EXPECT_TRUE(pc::isdosname(name)) << name;

@@ -13,6 +13,7 @@
 #include "engine/texts.h"
 #include "frontend/gamesetup.h"
 #include "platform/machine.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ namespace gs = frontend::gamesetup;
 
 class SampleData : public ::testing::Test {
  protected:
-  SampleData() {
-    const char* dir = std::getenv("VORTAG_GAMEDIR");
+  void SetUp() override {
+    SKIP_WITHOUT_SAMPLEGAME();
     pc::machineoptions options;
-    options.gamedir = dir ? dir : "";
+    options.gamedir = testsupport::gamedir();
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
     engine::memory::initmemory();
@@ -98,7 +99,7 @@ TEST_F(SampleData, TheDefaultTrackIsOneClosedRing) {
 TEST_F(SampleData, EveryPictureFileHoldsTheColourMapsItsScreensChoose) {
   const std::map<std::string, std::string> digits = {{"zrosel.XVS", "01234567"}};
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VORTAG_GAMEDIR"))) {
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::gamedir())) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".XVS") continue;
     ++files;

@@ -153,7 +153,7 @@ TEST_F(Files, PathsTakeBothSeparators) {
 }
 
 TEST_F(Files, TheCatalogueMustBeWhole) {
-  bytes good = editortest::readbytes(editortest::gamefolder() / "xlation.dat");
+  bytes good = editortest::readbytes(testsupport::gamedir() / "xlation.dat");
   ASSERT_EQ(good.size(), 6207u);
   EXPECT_EQ(catalogue::parsecatalogue(good), "");
   EXPECT_EQ(catalogue::tilename(4), "Road N-S");

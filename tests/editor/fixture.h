@@ -17,15 +17,11 @@
 #include "editor/gfx/screen.h"
 #include "editor/state.h"
 #include "editor/trackmap.h"
+#include "tests/support/samplegame.h"
 
 namespace editortest {
 
 using bytes = std::vector<uint8_t>;
-
-inline std::filesystem::path gamefolder() {
-  const char* dir = std::getenv("VORTAG_GAMEDIR");
-  return dir ? dir : "game";
-}
 
 inline bytes readbytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,8 +43,8 @@ class EditorTest : public ::testing::Test {
     quarvel::reseteditor();
     quarvel::trackmap::newmap();
     quarvel::editor().tracksfolder = folder.string() + "/";
-    EXPECT_EQ(quarvel::catalogue::parsecatalogue(readbytes(gamefolder() / "xlation.dat")), "");
-    EXPECT_EQ(quarvel::atlas::loadatlas((gamefolder() / "qrvlgfx.tga").string()), "");
+    EXPECT_EQ(quarvel::catalogue::parsecatalogue(readbytes(testsupport::gamedir() / "xlation.dat")), "");
+    EXPECT_EQ(quarvel::atlas::loadatlas((testsupport::gamedir() / "qrvlgfx.tga").string()), "");
   }
   ~EditorTest() override { std::filesystem::remove_all(folder); }
 

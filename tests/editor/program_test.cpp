@@ -21,7 +21,7 @@ class Program : public EditorTest {
     std::filesystem::create_directories(where);
     for (const char* name : {"xlation.dat", "qrvlgfx.tga", "qrvl.cfg"})
       if (withconfig || std::string(name) != "qrvl.cfg")
-        std::filesystem::copy_file(editortest::gamefolder() / name, where / name,
+        std::filesystem::copy_file(testsupport::gamedir() / name, where / name,
                                    std::filesystem::copy_options::overwrite_existing);
   }
   // Runs a program in the test's folder; its exit code.
@@ -85,7 +85,7 @@ TEST_F(Program, ADamagedDataFileIsShownAndEndsTheStart) {
 
 TEST_F(Program, AWholeSession) {
   install(folder);
-  std::filesystem::copy_file(editortest::gamefolder() / "default.rpl", folder / "demo.rpl");
+  std::filesystem::copy_file(testsupport::gamedir() / "default.rpl", folder / "demo.rpl");
   bytes replay = editortest::readbytes(folder / "demo.rpl");
   std::string script = std::string("wait 20\nshot about\n") + continueabout +
       // Start line, a road after it (chosen by itself), a wide corner from page 1.

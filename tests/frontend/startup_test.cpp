@@ -1,10 +1,10 @@
 #include "frontend/main.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +25,7 @@
 #include "platform/input.h"
 #include "platform/machine.h"
 #include "platform/sound/drivers.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -130,11 +131,11 @@ TEST(Switches, HerculesAndNoSoundOnlyInLowerCaseWithTheSlash) {
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("vortag-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A name of this process's own: runs of other build trees use the same tests.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder = fs::temp_directory_path() / ("vortag-startup-" + std::to_string(::getpid()) + "-" + test);
     fs::remove_all(folder);
-    fs::copy(std::getenv("VORTAG_GAMEDIR"), folder, fs::copy_options::recursive);
+    fs::copy(testsupport::gamedir(), folder, fs::copy_options::recursive);
     drivers("pc15");
     mcga::select();
   }

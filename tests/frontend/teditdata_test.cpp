@@ -15,6 +15,7 @@
 #include "race/tables.h"
 #include "race/trackpath.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class TeditData : public ::testing::Test {
  protected:
   TeditData() {
     pc::machineoptions options;
-    options.gamedir = std::getenv("VORTAG_GAMEDIR");
+    options.gamedir = testsupport::gamedir();
     options.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(options);
     engine::memory::initmemory();

@@ -21,6 +21,7 @@
 #include "tests/support/fatalerror.h"
 #include "tests/support/soundfixture.h"
 #include "tests/race/harness.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -173,9 +174,7 @@ class ReplaySounds : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortag-engines-XXXXXX").string();
     folder = ::mkdtemp(pattern.data());
-    const char* game = std::getenv("VORTAG_GAMEDIR");
-    ASSERT_NE(game, nullptr);
-    for (const auto& entry : std::filesystem::directory_iterator(game))
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::gamedir()))
       if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
     std::ofstream(folder / "rec1.drv") << pc::sound::driverfile("rec1");
     pc::machineoptions options;

@@ -10,6 +10,7 @@
 #include "race/cardata.h"
 #include "race/simulation.h"
 #include "tests/race/trackfixture.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class GameData : public TrackFixture {
  protected:
   // A file of the sample game folder in a block of its own.
   pc::farptr load(const std::string& name) {
-    std::filesystem::path path = std::filesystem::path(std::getenv("VORTAG_GAMEDIR")) / name;
+    std::filesystem::path path = testsupport::gamedir() / name;
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     EXPECT_FALSE(bytes.empty()) << path;
@@ -81,8 +82,12 @@ TEST_F(GameData, EveryCarStaysInsideItsTables) {
     EXPECT_LT(d.maxspeed / 128, 105);                     // the torque table
     EXPECT_GT(d.revlength, d.maxspeed / 128);             // the rev counter's entries
     EXPECT_LE(d.revlength, 128);
-    EXPECT_GT(d.speedolength, 62720 / 640);               // the speedometer's entries
-    EXPECT_LE(d.speedolength, 104);
+    // The speedometer's needle reaches the car's top speed, the highest
+    // engine speed in the top gear; a digital one has no table.
+    if (d.speedopivoty != 0) {
+      EXPECT_GT(d.speedolength, uint32_t{d.maxspeed} * 65536 / d.ratio[d.gears] / 640);
+      EXPECT_LE(d.speedolength, 104);
+    }
     for (int g = 1; g < d.gears; ++g) EXPECT_GT(d.ratio[g], d.ratio[g + 1]);
   }
 }

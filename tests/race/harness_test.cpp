@@ -16,6 +16,7 @@
 #include "race/replayfile.h"
 #include "race/simulation.h"
 #include "tests/race/harness.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class Harness : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortag-harness-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
-    const std::filesystem::path game = std::getenv("VORTAG_GAMEDIR");
+    const std::filesystem::path game = testsupport::gamedir();
     // opp1 is the opponents disk's marker, which the race asks for first.
     for (const char* name : {"game.res", "carcoun.res", "carbull.res", "opp1.res", "opp2.res"})
       std::filesystem::copy_file(game / name, folder / name);
@@ -98,7 +99,7 @@ TEST_F(Harness, AMalformedReplayIsNeverSimulated) {
 // cars go round the ring and the player's car crosses the finish line.
 TEST(DemoReplay, IsARaceToTheFinish) {
   pc::machineoptions options;
-  options.gamedir = std::getenv("VORTAG_GAMEDIR");
+  options.gamedir = testsupport::gamedir();
   options.mirrortext = false;
   pc::scopedmachine machine(options);
   ASSERT_EQ(raceharness::prepare("default"), "");

@@ -11,6 +11,7 @@
 #include "race/pipeline.h"
 #include "race/viewsettings.h"
 #include "tests/race/screenfixture.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -19,21 +20,9 @@ namespace fm = engine::fixmath;
 
 class Horizon : public racetest::Screen {
  protected:
-  static pc::machineoptions folder() {
-    static const std::filesystem::path made = [] {
-      std::string pattern = (std::filesystem::temp_directory_path() / "vortag-horizon-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) std::abort();
-      return std::filesystem::path(pattern);
-    }();
-    pc::machineoptions o;
-    o.gamedir = made;
-    o.mirrortext = false;
-    return o;
-  }
-  Horizon() : racetest::Screen(folder()) {
+  Horizon() {
     for (const char* name : {"country.XVS", "desert.XVS"})
-      std::filesystem::copy_file(std::filesystem::path(std::getenv("VORTAG_GAMEDIR")) / name, folder().gamedir / name,
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(testsupport::gamedir() / name, work / name);
     hz::loadscenery(4, 4);
   }
   static fm::matrix3 rollpitch(int16_t roll, int16_t pitch) { return race::pipeline::makematrix(roll, pitch, 0, 1); }
@@ -101,7 +90,7 @@ TEST_F(Horizon, TiltedHorizons) {
 }
 
 TEST_F(Horizon, ABackgroundIsReadFromItsFileOnce) {
-  std::filesystem::remove(folder().gamedir / "country.XVS");
+  std::filesystem::remove(work / "country.XVS");
   hz::loadscenery(4, 4);  // still loaded: not read again
   EXPECT_TRUE(hz::sceneryloaded());
   // A background byte of another tool above 4 shows the country.

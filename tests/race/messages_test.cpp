@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,21 +17,21 @@
 #include "race/racetimer.h"
 #include "race/simulation.h"
 #include "race/viewsettings.h"
+#include "tests/support/machinestage.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
 namespace ms = race::messages;
 using race::dirtyrects::screenrect;
 
-class Messages : public ::testing::Test {
+class Messages : public testsupport::MachineStage {
  protected:
+  Messages() : MachineStage("race") {}
   void SetUp() override {
-    pc::machineoptions options;
-    options.gamedir = std::getenv("VORTAG_GAMEDIR");
-    options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    bootmachine("", testsupport::gamedir());
     ASSERT_EQ(racedrawing::preparereplay("default"), "");
     racedrawing::preparescreen();
     racedrawing::loaddrawing();
@@ -40,7 +39,6 @@ class Messages : public ::testing::Test {
     engine::performance::settings().partialupdate = 0;
     clear();
   }
-  void TearDown() override { machine.reset(); }
 
   static void clear() {
     driver::current->setclip(0, 320, 0, 200);
@@ -58,7 +56,6 @@ class Messages : public ::testing::Test {
         }
   }
 
-  std::unique_ptr<pc::scopedmachine> machine;
 };
 
 // Simulated ticks, not time: a paused replay stays as it is.

@@ -18,6 +18,7 @@
 #include "race/piecetable.h"
 #include "race/simulation.h"
 #include "race/trackpath.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/tracklayout.h"
 
 namespace opponenttest {
@@ -89,8 +90,7 @@ class PathFixture : public ::testing::Test {
   // The machine's DOS folder is the generated game folder.
   static pc::machineoptions gamefolder() {
     pc::machineoptions options;
-    const char* dir = std::getenv("VORTAG_GAMEDIR");
-    options.gamedir = dir ? dir : "";
+    options.gamedir = testsupport::gamedir();
     options.mirrortext = false;
     return options;
   }

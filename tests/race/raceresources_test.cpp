@@ -43,7 +43,7 @@ TEST_F(Resources, ASecondRaceTakesEveryFileFromTheCache) {
   // would open the disk-error box, which no key answers.
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string stem = entry.path().stem().string();
-    if (stem != "zrtitl" && stem != "tedit" && stem != "opp1" && stem != "script") fs::remove(entry.path());
+    if (stem != "zrtitl" && stem != "tedit" && stem != "opp1") fs::remove(entry.path());
   }
   EXPECT_EQ(rr::loadrace(), 0);
   rr::freerace();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <cstring>
 #include <vector>
@@ -15,26 +14,26 @@
 #include "engine/memory.h"
 #include "platform/machine.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/machinestage.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
 namespace rs = race::raceshapes;
 using engine::fixmath::vector3;
 
-class Shapes : public ::testing::Test {
+class Shapes : public testsupport::MachineStage {
  protected:
+  Shapes() : MachineStage("race") {}
   void SetUp() override {
-    pc::machineoptions o;
-    o.gamedir = std::getenv("VORTAG_GAMEDIR");
-    o.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(o);
+    bootmachine("", testsupport::gamedir());
     coretest::queuekey();
     engine::memory::initmemory();
   }
   void TearDown() override {
     rs::freecarshapes();
     rs::freetrackshapes();
-    machine.reset();
+    finish();
   }
   static std::vector<vector3> wheels(int which) {
     const auto& r = rs::carshape(which, rs::carmiddle);
@@ -42,7 +41,6 @@ class Shapes : public ::testing::Test {
     pc::read(r.vertices + 6 * 8, v.data(), 6 * 24);
     return v;
   }
-  std::unique_ptr<pc::scopedmachine> machine;
 };
 
 TEST_F(Shapes, TrackShapesNeedTheirMemory) {

@@ -7,32 +7,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "engine/menuinput.h"
 #include "platform/input.h"
 #include "platform/machine.h"
-#include "platform/video.h"
 #include "race/collisions.h"
 #include "race/dirtyrects.h"
 #include "tests/race/harness.h"
 #include "tests/support/checksum.h"
+#include "tests/support/machinestage.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
 using testsupport::fnv;
 
-class RaceView : public ::testing::Test {
+class RaceView : public testsupport::MachineStage {
  protected:
+  RaceView() : MachineStage("race") {}
   void SetUp() override {
-    pc::machineoptions options;
-    options.gamedir = std::getenv("VORTAG_GAMEDIR");
-    options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    bootmachine("", testsupport::gamedir());
     ASSERT_EQ(racedrawing::preparereplay("default"), "");
     racedrawing::preparescreen();
     racedrawing::loaddrawing();
@@ -41,7 +39,7 @@ class RaceView : public ::testing::Test {
   }
   void TearDown() override {
     frames.reset();
-    machine.reset();
+    finish();
   }
 
   void runto(uint16_t t) {
@@ -65,11 +63,10 @@ class RaceView : public ::testing::Test {
     frames->layout(g.view);
     const uint32_t sum = frame();
     const std::string name = std::string(what) + "-" + std::to_string(g.tick) + "-view" + std::to_string(g.view) + ".png";
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / name);
+    testsupport::keepscreen(name);
     EXPECT_EQ(sum, g.checksum) << name;
   }
 
-  std::unique_ptr<pc::scopedmachine> machine;
   std::unique_ptr<racedrawing::raceframes> frames;
 };
 

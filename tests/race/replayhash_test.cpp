@@ -86,12 +86,12 @@ struct sample {
 };
 
 const sample samples[] = {
-    {"DEFAULT", "COUN", false, {0x18c313bb, 0xa99766c0, 0xfa031e59, 0xcd420079, 0xe60e6f7d, 0xa7896930}},
-    {"CITY", "FLEA", true, {0x701356d6, 0x8b7fd13b, 0xc835200b, 0x05ea44ca, 0xf83deb3e, 0x42b8dd0e}},
-    {"DAREDEVL", "BULL", false, {0x2521602c, 0x2d136284, 0x6c14c7bf, 0x159dd675, 0x3da1f2a8, 0xecc8785e}},
-    {"HIGHLAND", "MULE", true, {0x3e61264b, 0xdb504618, 0x3bbe393d, 0x8c09e325, 0xd8e99568, 0xed67e212}},
-    {"ICEPIPE", "COUN", true, {0x0c6c8298, 0xcf63916c, 0xdc84d3cd, 0x23c69d10, 0x6b724752, 0x35049154}},
-    {"LAKESIDE", "FLEA", false, {0x3b354f7b, 0xc0850c00, 0x0ff88f1c, 0x28bbba69, 0x154e6cd8, 0xd210ef05}},
+    {"DEFAULT", "COUN", false, {0x18c313bb, 0x54a1bc80, 0x2f22d1e8, 0xcd420079, 0x0fcd933a, 0xe06abb45}},
+    {"CITY", "FLEA", true, {0x82871214, 0xf8882888, 0xed947f57, 0xc7bd8865, 0x668aef5d, 0x9b2f0370}},
+    {"DAREDEVL", "BULL", false, {0xd131b41d, 0x99275f32, 0xdd02f00f, 0x80663038, 0x6c918c9e, 0xaa2cd030}},
+    {"HIGHLAND", "MULE", true, {0x3a147c5a, 0x34227b6b, 0x1713dcf6, 0xf8e47d58, 0xffd23caf, 0x7b090b82}},
+    {"ICEPIPE", "COUN", true, {0x0c6c8298, 0x14e24ac9, 0x6d1d7ce1, 0x23c69d10, 0x29b7e49d, 0x258624b4}},
+    {"LAKESIDE", "FLEA", false, {0xf548d41d, 0xb6466267, 0x88583931, 0xb785ff46, 0xe474c17c, 0x9c4a118c}},
 };
 constexpr uint8_t rates[] = {20, 10};
 constexpr uint8_t drivers[] = {0, 2, 5};
@@ -190,7 +190,7 @@ TEST_F(ReplayHashes, EverySampleTrackAtBothRatesAloneAndAgainstDrivers) {
 TEST_F(ReplayHashes, TheDemo) {
   const hashchain chain = play(testsupport::gamedir(), "default");
   EXPECT_GT(chain.ticks, 1000u);
-  EXPECT_EQ(chain.value, 0xc70a2254u) << "the demo plays back otherwise: " << hex(chain.value);
+  EXPECT_EQ(chain.value, 0xdb8bc826u) << "the demo plays back otherwise: " << hex(chain.value);
 }
 
 // The ring race of the benchmark, with its throttle, steering and braking,

@@ -19,7 +19,6 @@ using race::simulation::state;
 class Panel : public Stage {
  protected:
   void SetUp() override {
-    Stage::SetUp();
     byticks = replayedhashes("default");
     recorded = byticks.rbegin()->first;
   }

@@ -1,5 +1,6 @@
 // The six opponents of the sample game folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -77,7 +78,9 @@ std::vector<uint8_t> resourcefile(const std::vector<std::pair<std::string, std::
 }
 
 TEST(OpponentFile, AShortSpeedItemReadsNoFurtherThanItself) {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vortag-opponent-short";
+  // A name of this process's own: runs of other build trees use the same test.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vortag-opponent-short-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::vector<uint8_t> file = resourcefile({{"enam", {'Q', 'x', 0}}, {"sped", {150, 90, 80}}, {"path", {0}}});
   std::ofstream(folder / "opp1.res", std::ios::binary)

@@ -2,13 +2,13 @@
 // run-time code, and together they use every family of pieces and terrain.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <vector>
 
 #include "tests/race/trackfixture.h"
+#include "tests/support/samplegame.h"
 
 namespace {
 
@@ -16,9 +16,7 @@ using tracktest::TrackFixture;
 
 std::vector<std::filesystem::path> sampletracks() {
   std::vector<std::filesystem::path> tracks;
-  const char* dir = std::getenv("VORTAG_GAMEDIR");
-  if (dir == nullptr) return tracks;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::gamedir()))
     if (entry.path().extension() == ".trk") tracks.push_back(entry.path());
   return tracks;
 }
@@ -28,7 +26,13 @@ std::vector<uint8_t> readtrack(const std::filesystem::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-class SampleTracks : public TrackFixture {};
+class SampleTracks : public TrackFixture {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_SAMPLEGAME();
+    TrackFixture::SetUp();
+  }
+};
 
 TEST_F(SampleTracks, EachPassesThePathAnalysis) {
   auto tracks = sampletracks();

@@ -3,43 +3,33 @@
 // view, and a look at the pixels of the drawing target.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "drivers/mcga/mcga.h"
 #include "drivers/mcga/shared.h"
-#include "engine/fixmath.h"
 #include "engine/memory.h"
 #include "platform/machine.h"
-#include "race/pipeline.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/machinestage.h"
+#include "tests/support/racedrawing.h"
 
 namespace racetest {
 
-class Screen : public ::testing::Test {
+// The machine's game folder is the test's work folder, which holds no game
+// file until the test puts one there.
+class Screen : public testsupport::MachineStage {
  protected:
-  static pc::machineoptions quiet() {
-    pc::machineoptions options;
-    options.mirrortext = false;
-    return options;
-  }
-  explicit Screen(const pc::machineoptions& options = quiet()) {
-    machine = std::make_unique<pc::scopedmachine>(options);
+  Screen() : MachineStage("race") {
+    bootmachine("", work);
     coretest::queuekey();
     engine::memory::initmemory();
     mcga::select();
     mcga::initvideo();
-    race::pipeline::initrender();
-    const driver::colourtables& c = driver::current->colours;
-    race::pipeline::setmaterials(c.materialcolour, c.materialsecond, c.materialkind, c.materialpattern);
-    engine::fixmath::setfieldofview(35, 200 / 6, 320, 200);
+    racedrawing::preparepipeline();
+    racedrawing::fullscreenview();
     driver::current->drawhidden();
     driver::current->clearwindow(0);
   }
-  ~Screen() override { driver::current = nullptr; }
 
   // The pixel of the current window.
   static uint8_t pixel(int x, int y) {
@@ -53,8 +43,6 @@ class Screen : public ::testing::Test {
       for (int x = 0; x < 320; ++x) n += pixel(x, y) == colour;
     return n;
   }
-
-  std::unique_ptr<pc::scopedmachine> machine;
 };
 
 }  // namespace racetest

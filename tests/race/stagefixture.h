@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +26,8 @@
 #include "race/simulation.h"
 #include "tests/race/harness.h"
 #include "tests/support/keyscript.h"
+#include "tests/support/machinestage.h"
+#include "tests/support/samplegame.h"
 #include "tools/racestage.h"
 
 namespace stagetest {
@@ -51,34 +51,27 @@ inline racestage::options against(uint8_t opponent) {
   return o;
 }
 
-class Stage : public ::testing::Test {
+// The game folder is the test's own copy of the sample one, without the
+// editor's atlas, which the race never reads.
+class Stage : public testsupport::MachineStage {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortag-stage-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    for (const auto& entry : fs::directory_iterator(std::getenv("VORTAG_GAMEDIR")))
+  Stage() : MachineStage("race"), folder(work / "game") {
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(testsupport::gamedir()))
       if (entry.path().extension() != ".tga") fs::copy_file(entry.path(), folder / entry.path().filename());
     hook() = {};
   }
-  void TearDown() override {
-    machine.reset();
+  // The program puts back what it installed while the hooked build lives.
+  ~Stage() override {
+    finish();
     hook() = {};
-    if (!std::getenv("KEEP")) fs::remove_all(folder); else std::fprintf(stderr, "%s\n", folder.c_str());
   }
 
   // A fresh machine in the folder with the script, on the stage, in the
   // MCGA build or another. Every frame of the race calls the hook as it
   // copies the view to the screen, or in a two-page build as it flips.
   void boot(const keyscript& script, const racestage::options& o = {}, const driver::entries& build = mcga::table) {
-    machine.reset();
-    std::ofstream(folder / "script.txt") << script.text();
-    pc::machineoptions options;
-    options.gamedir = folder;
-    options.script = (folder / "script.txt").string();
-    options.mirrortext = false;
-    options.shots = folder;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    bootmachine(script.text(), folder);
     built() = &build;
     hooked = build;
     hooked.putshapeclippos = [](pc::farptr page) {
@@ -145,7 +138,7 @@ class Stage : public ::testing::Test {
   // replay's own simulation in a machine of its own (the stage's machine
   // ends first); tick 0 is the reset's state.
   std::map<uint16_t, uint32_t> replayedhashes(const char* name) {
-    machine.reset();
+    finish();
     pc::machineoptions options;
     options.gamedir = folder;
     options.mirrortext = false;
@@ -167,8 +160,7 @@ class Stage : public ::testing::Test {
     }
   }
 
-  fs::path folder;
-  std::unique_ptr<pc::scopedmachine> machine;
+  const fs::path folder;
   driver::entries hooked{};
 };
 

@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "tests/support/machinestage.h"
 #include "tests/support/mcgafixture.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/tracklayout.h"
 
 namespace {
@@ -24,13 +24,11 @@ using testsupport::image;
 
 constexpr uint8_t straight = 4, lake = 1, plateau = 6;
 
-class Preview : public ::testing::Test {
+class Preview : public testsupport::MachineStage {
  protected:
+  Preview() : MachineStage("race") {}
   void SetUp() override {
-    pc::machineoptions options;
-    options.gamedir = std::getenv("VORTAG_GAMEDIR");
-    options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    bootmachine("", testsupport::gamedir());
     race::replayrace::reserveblocks();
     track = race::tables::table(offsetof(frontend::trakdata::layout, tiles));
     racedrawing::preparescreen();
@@ -39,7 +37,7 @@ class Preview : public ::testing::Test {
   void TearDown() override {
     race::raceshapes::freetrackshapes();
     race::horizon::freescenery();
-    machine.reset();
+    finish();
   }
 
   void clear() { pc::fill(track, 0, sizeof(frontend::gamesetup::trackblock)); }
@@ -56,9 +54,9 @@ class Preview : public ::testing::Test {
     driver::current->clearwindow(race::horizon::groundcolour());
     race::trackpreview::drawtrackpreview();
     const image picture = mcgatest::capture();
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) {
+    if (!testsupport::goldendir().empty()) {
       driver::current->flippage();
-      pc::savescreenshot(std::filesystem::path(dir) / ("preview-" + name + ".png"));
+      testsupport::keepscreen("preview-" + name + ".png");
     }
     return picture;
   }
@@ -75,13 +73,12 @@ class Preview : public ::testing::Test {
     return d;
   }
 
-  std::unique_ptr<pc::scopedmachine> machine;
   pc::farptr track;
 };
 
 TEST_F(Preview, EverySampleTrackStandsOnItsScenery) {
   int tracks = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VORTAG_GAMEDIR"))) {
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::gamedir())) {
     if (entry.path().extension() != ".trk") continue;
     const std::string name = entry.path().stem().string();
     ASSERT_TRUE(frontend::gamesetup::readtrack(entry.path().filename().string().c_str(), track, false)) << name;

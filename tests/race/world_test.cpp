@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/fixmath.h"
+#include "engine/loading.h"
 #include "engine/memory.h"
 #include "engine/resources.h"
 #include "engine/shapes3d.h"
@@ -31,6 +32,7 @@
 #include "race/raceshapes.h"
 #include "race/tilelist.h"
 #include "tests/support/racedrawing.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/shots.h"
 #include "tests/support/tracklayout.h"
 
@@ -106,7 +108,7 @@ class World : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::machineoptions o;
-    o.gamedir = std::getenv("VORTAG_GAMEDIR");
+    o.gamedir = testsupport::gamedir();
     o.mirrortext = false;
     machine = std::make_unique<pc::scopedmachine>(o);
     engine::memory::initmemory();
@@ -255,7 +257,7 @@ TEST_F(World, LowDetailShapesAreLighterAndKeepTheirSize) {
 // right, rear right, rear left), each drawn by one wheel primitive.
 TEST_F(World, EveryCarHasItsShapesAndWheels) {
   int cars = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VORTAG_GAMEDIR"))) {
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::gamedir())) {
     const std::string file = entry.path().filename().string();
     if (file.rfind("qx", 0) != 0 || entry.path().extension() != ".p3s") continue;
     ++cars;
@@ -290,11 +292,47 @@ TEST_F(World, EveryCarHasItsShapesAndWheels) {
 }
 
 
+struct area {
+  int x, y, width, height;
+  bool holds(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+area areaof(pc::farptr file, const char* key, bool placed) {
+  const pc::farptr s = engine::resources::locateshape(file, key);
+  return {placed ? static_cast<int16_t>(pc::peek16(s + 8)) : 0, placed ? static_cast<int16_t>(pc::peek16(s + 10)) : 0,
+          pc::peek16(s), pc::peek16(s + 2)};
+}
+
+// The car's instrument geometry against its pictures: needles and figures
+// inside the panel they are drawn into, the knob inside the gear box, the
+// marker on the straight wheel. Geometry made for another layout puts them
+// on the dash or clips them away.
+void expectinstrumentsontheirpictures(const std::string& id) {
+  const race::cardata& d = race::car(race::playercar);
+  const pc::farptr pictures = engine::loading::loadwithretry(engine::loading::packedshapefile, ("qxda" + id).c_str());
+  const area panel = areaof(pictures, "ins2", false), box = areaof(pictures, "gbox", true), wheel = areaof(pictures, "whl2", true);
+  auto needle = [&](const char* what, int pivotx, int pivoty, int length, const uint8_t* ends) {
+    EXPECT_TRUE(panel.holds(pivotx, pivoty)) << id << " " << what << " pivot";
+    for (int i = 0; i < length; ++i) EXPECT_TRUE(panel.holds(ends[2 * i], ends[2 * i + 1])) << id << " " << what << " " << i;
+  };
+  if (d.speedopivoty == 0) {
+    const area figure = areaof(engine::loading::loadwithretry(engine::loading::shapefile, ("qxdb" + id).c_str()), "dig8", false);
+    for (int k = 0; k < 3; ++k) {
+      const int x = d.speedoneedle[2 * k], y = d.speedoneedle[2 * k + 1];
+      EXPECT_TRUE(panel.holds(x, y) && panel.holds(x + figure.width - 1, y + figure.height - 1)) << id << " figure " << k;
+    }
+  } else {
+    needle("speedometer", d.speedopivotx, d.speedopivoty, d.speedolength, d.speedoneedle);
+  }
+  needle("rev counter", d.revpivotx, d.revpivoty, d.revlength, d.revneedle);
+  for (int g = 0; g <= d.gears; ++g) EXPECT_TRUE(box.holds(d.knob[g][0], d.knob[g][1])) << id << " knob of gear " << g;
+  EXPECT_TRUE(wheel.holds(d.steeringmarkers[0], d.steeringmarkers[1])) << id << " marker";
+}
+
 // Every car's cockpit, drawn as the race draws it: the race loads the
 // dashboard of whichever car the player drives (a missing picture file
 // would keep the player in the disk box), and each car sits in its own.
 TEST(Cockpits, EveryCarHasItsDashboard) {
-  const std::filesystem::path folder = std::getenv("VORTAG_GAMEDIR");
+  const std::filesystem::path folder = testsupport::gamedir();
   std::vector<std::string> ids;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string file = entry.path().filename().string();
@@ -320,8 +358,9 @@ TEST(Cockpits, EveryCarHasItsDashboard) {
     racedrawing::raceframes frames;
     frames.layout(race::viewsettings::cockpit);
     frames.frame();
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / ("cockpit-" + id + ".png"));
+    testsupport::keepscreen("cockpit-" + id + ".png");
     EXPECT_GT(race::dashboard::currentlayout().viewbottom, 100) << id;
+    expectinstrumentsontheirpictures(id);
     const pc::screenimage shown = pc::screen();
     dashboards.push_back(testsupport::fnv(reinterpret_cast<const uint8_t*>(&shown.pixels[320 * 150]), 4 * 320 * 50));
   }
@@ -401,7 +440,7 @@ TEST(SampleTrackViews, GoldenFramesAtTheStart) {
                            {"HIGHLAND", 1878067761u}, {"ICEPIPE", 3110422244u}, {"LAKESIDE", 2971657824u}};
   for (const golden& g : shots) {
     pc::machineoptions o;
-    o.gamedir = std::getenv("VORTAG_GAMEDIR");
+    o.gamedir = testsupport::gamedir();
     o.mirrortext = false;
     pc::scopedmachine machine(o);
     engine::memory::initmemory();
@@ -412,8 +451,7 @@ TEST(SampleTrackViews, GoldenFramesAtTheStart) {
     racedrawing::raceframes frames;
     frames.layout(race::viewsettings::orbit);
     frames.frame();
-    if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR"))
-      pc::savescreenshot(std::filesystem::path(dir) / (std::string("start-") + g.track + ".png"));
+    testsupport::keepscreen(std::string("start-") + g.track + ".png");
     EXPECT_EQ(testsupport::screensum(), g.checksum) << g.track;
   }
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "race/replayfile.h"
+#include "tests/support/samplegame.h"
 
 namespace testsupport {
 
@@ -93,7 +93,7 @@ class keyscript {
 
 // The demo replay of the game folder: its setup and its inputs.
 inline std::vector<uint8_t> demofile() {
-  std::ifstream in(std::filesystem::path(std::getenv("VORTAG_GAMEDIR")) / "default.rpl", std::ios::binary);
+  std::ifstream in(gamedir() / "default.rpl", std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 inline std::vector<uint8_t> demolog() {

@@ -13,16 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "drivers/mcga/driver.h"
 #include "engine/exitlist.h"
 #include "platform/machine.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/shots.h"
 
 namespace testsupport {
-
-inline std::filesystem::path gamedir() { return std::getenv("VORTAG_GAMEDIR"); }
 
 // Script lines that type the text key by key, `pause` ticks apart: the
 // game's keyboard keeps one key, so each must be read before the next comes.
@@ -52,9 +52,14 @@ class MachineStage : public ::testing::Test {
     else std::filesystem::remove_all(work);
   }
 
-  // A fresh machine in `folder`, fed by the script's lines.
+  // A fresh machine in `folder`, fed by the script's lines. A script cut
+  // short (a full disk) fails the test here, not later as keys that never
+  // came.
   void bootmachine(const std::string& script, const std::filesystem::path& folder) {
-    std::ofstream(work / "script.txt") << script;
+    std::ofstream out(work / "script.txt");
+    out << script;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write the script " + (work / "script.txt").string());
     pc::machineoptions o;
     o.gamedir = folder;
     o.script = (work / "script.txt").string();

@@ -31,6 +31,7 @@
 #include "platform/memory.h"
 #include "tests/support/fatalerror.h"
 #include "tests/support/pixelimage.h"
+#include "tests/support/samplegame.h"
 
 namespace multipixeltest {
 
@@ -71,7 +72,7 @@ class drawing : public ::testing::Test {
     pc::machineoptions options;
     options.mirrortext = false;
     options.gamedir = folder;
-    if (const char* dir = std::getenv("VORTAG_GAMEDIR"); samples && dir) options.gamedir = dir;
+    if (samples) options.gamedir = testsupport::gamedir();
     machine = std::make_unique<pc::scopedmachine>(options);
     coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     engine::memory::initmemory();

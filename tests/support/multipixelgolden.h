@@ -4,13 +4,13 @@
 // at as PNG (VORTAG_GOLDEN_DIR) when it changes and held by a checksum.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
+#include <string>
 
 #include "engine/files.h"
 #include "engine/polygon.h"
 #include "platform/video.h"
 #include "tests/support/multipixelfixture.h"
+#include "tests/support/samplegame.h"
 
 namespace multipixeltest {
 
@@ -42,7 +42,7 @@ inline uint32_t goldenscene(const std::string& name) {
     d.drawtextbox("The quick brown fox jumps", 9, static_cast<int16_t>(24 + 30 * i));
   }
   d.flippage();
-  if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / (name + ".png"));
+  testsupport::keepscreen(name + ".png");
   pc::screenimage shown = pc::screen();
   uint32_t h = 2166136261u;
   for (uint32_t v : shown.pixels) h = (h ^ v) * 16777619u;

@@ -64,15 +64,20 @@ inline std::string preparereplay(const char* name) {
   return race::replayrace::prepare(nullptr, name);
 }
 
+// The 3D pipeline, with the materials of the build that draws.
+inline void preparepipeline() {
+  race::pipeline::initrender();
+  const driver::colourtables& c = driver::current->colours;
+  race::pipeline::setmaterials(c.materialcolour, c.materialsecond, c.materialkind, c.materialpattern);
+}
+
 // The screen with the game's palette, and the 3D pipeline.
 inline void preparescreen() {
   mcga::select();
   mcga::initvideo();
   pc::farptr cursors[3];
   mcga::loadmousecursors(cursors);
-  race::pipeline::initrender();
-  const driver::colourtables& c = driver::current->colours;
-  race::pipeline::setmaterials(c.materialcolour, c.materialsecond, c.materialkind, c.materialpattern);
+  preparepipeline();
 }
 
 // What the race view draws with, as the race resources load it: the cars'

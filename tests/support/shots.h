@@ -7,12 +7,12 @@
 #include <png.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "platform/video.h"
 #include "tests/support/checksum.h"
+#include "tests/support/samplegame.h"
 
 namespace testsupport {
 
@@ -24,9 +24,8 @@ inline uint32_t screensum() {
 
 // The pixels of a PNG shot as RGB (0 when it is missing or unreadable).
 inline uint32_t shotsum(const std::filesystem::path& file) {
-  if (const char* keep = std::getenv("VORTAG_GOLDEN_DIR"); keep && std::filesystem::exists(file))
-    std::filesystem::copy_file(file, std::filesystem::path(keep) / file.filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  if (const std::filesystem::path keep = goldendir(); !keep.empty() && std::filesystem::exists(file))
+    std::filesystem::copy_file(file, keep / file.filename(), std::filesystem::copy_options::overwrite_existing);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, file.c_str())) return 0;

@@ -21,6 +21,7 @@
 #include "platform/video.h"
 #include "race/tables.h"
 #include "tests/drivers/compare/harness.h"
+#include "tests/support/samplegame.h"
 
 namespace comparetest {
 namespace {
@@ -159,12 +160,12 @@ const namedscene scenes[] = {
 
 const fs::path& folder() {
   static const fs::path made = [] {
+    const fs::path game = testsupport::gamedir();
     std::string pattern = (fs::temp_directory_path() / "vortag-compare-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     fs::path f = pattern;
     writepictures(f);
-    if (const char* game = std::getenv("VORTAG_GAMEDIR"))
-      for (const char* font : {"fontdef.fnt", "fontn.fnt", "fontled.fnt"}) fs::copy_file(fs::path(game) / font, f / font);
+    for (const char* font : {"fontdef.fnt", "fontn.fnt", "fontled.fnt"}) fs::copy_file(game / font, f / font);
     return f;
   }();
   return made;
@@ -212,7 +213,7 @@ struct gamerun {
 gamerun rungame(const build& b) {
   pc::machineoptions options;
   options.mirrortext = false;
-  if (const char* game = std::getenv("VORTAG_GAMEDIR")) options.gamedir = game;
+  options.gamedir = testsupport::gamedir();
   // The player leaves at the first title picture: Esc, and yes to the question.
   const fs::path script = fs::temp_directory_path() / ("vortag-compare-quit-" + std::to_string(::getpid()));
   std::ofstream(script) << "wait 300\nkey Esc\nwait 200\nkey y\n";

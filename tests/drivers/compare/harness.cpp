@@ -1,6 +1,5 @@
 #include "tests/drivers/compare/harness.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "drivers/cga/cga.h"
@@ -11,8 +10,8 @@
 #include "engine/shapefiles.h"
 #include "platform/cpu.h"
 #include "platform/ega.h"
-#include "platform/video.h"
 #include "tests/support/fatalerror.h"
+#include "tests/support/samplegame.h"
 #include "tests/support/shapebundle.h"
 
 namespace comparetest {
@@ -122,8 +121,7 @@ auto drawn(const build& b, const std::filesystem::path& folder, const std::strin
   driver::current->clearwindow(0);
   s(files);
   driver::current->flippage();
-  if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR"))
-    pc::savescreenshot(std::filesystem::path(dir) / (name + "-" + b.name + ".png"));
+  testsupport::keepscreen(name + "-" + b.name + ".png");
   auto image = read();
   driver::current = nullptr;
   return image;

@@ -1,15 +1,14 @@
 // The sample game folder in the EGA build: the main shape file's own
 // four-plane form, which must be what the build would make of the 256-colour
 // form, and the pointer windows made from it.
-#include <cstdlib>
 
 #include "engine/files.h"
 #include "engine/polygon.h"
 #include "engine/resources.h"
 #include "engine/shapefiles.h"
-#include "platform/video.h"
 #include "tests/drivers/ega/fixture.h"
 #include "tests/support/checksum.h"
+#include "tests/support/samplegame.h"
 
 namespace egatest {
 namespace {
@@ -21,7 +20,7 @@ class SampleData : public ::testing::Test {
   SampleData() {
     pc::machineoptions options;
     options.mirrortext = false;
-    if (const char* dir = std::getenv("VORTAG_GAMEDIR")) options.gamedir = dir;
+    options.gamedir = testsupport::gamedir();
     machine = std::make_unique<pc::scopedmachine>(options);
     coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     engine::memory::initmemory();
@@ -97,7 +96,7 @@ TEST_F(SampleData, GoldenSceneOfTextPointerFlagAndDitheredPolygons) {
     ega::drawtextbox("The quick brown fox jumps", 8, static_cast<int16_t>(24 + 30 * i));
   }
   ega::flippage();
-  if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / "ega-text.png");
+  testsupport::keepscreen("ega-text.png");
   image shown = capture();
   EXPECT_EQ(fnv(shown.pixels), 3061971110u);
 }

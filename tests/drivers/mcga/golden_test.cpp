@@ -2,12 +2,10 @@
 // of the screen so that any change to the drawing shows.
 #include "tests/support/mcgafixture.h"
 
-#include <cstdlib>
-
 #include "engine/polygon.h"
 #include "engine/primitives.h"
-#include "platform/video.h"
 #include "tests/support/checksum.h"
+#include "tests/support/samplegame.h"
 
 namespace mcgatest {
 namespace {
@@ -22,13 +20,6 @@ void greypalette() {
     rgb[3 * i + 2] = static_cast<uint8_t>(63 - (i % 64));
   }
   mcga::setdacblock(0, 256, rgb);
-}
-
-// Writes the screen where the developer can look at it; the file name comes
-// from VORTAG_GOLDEN_DIR when set.
-void dump(const char* name) {
-  const char* dir = std::getenv("VORTAG_GOLDEN_DIR");
-  if (dir) pc::savescreenshot(std::filesystem::path(dir) / name);
 }
 
 TEST_F(Mcga, GoldenSceneOfPolygonsDiscsAndWheels) {
@@ -50,7 +41,7 @@ TEST_F(Mcga, GoldenSceneOfPolygonsDiscsAndWheels) {
   for (int i = 0; i < 12; ++i)
     engine::polygon::drawline(30, 28, static_cast<int16_t>(30 + 40 * (i % 4 - 1.5)), static_cast<int16_t>(28 + 30 * (i / 4 - 1)), 15);
   mcga::table.flippage();
-  dump("mcga-polygons.png");
+  testsupport::keepscreen("mcga-polygons.png");
   EXPECT_EQ(fnv(capture().pixels), 3329798489u);
 }
 

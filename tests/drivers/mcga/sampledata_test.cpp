@@ -2,7 +2,6 @@
 // loads them, and a golden scene drawn with them.
 #include "tests/support/mcgafixture.h"
 
-#include <cstdlib>
 
 #include "engine/display.h"
 #include "engine/files.h"
@@ -10,6 +9,7 @@
 #include "engine/shapefiles.h"
 #include "platform/video.h"
 #include "tests/support/checksum.h"
+#include "tests/support/samplegame.h"
 
 namespace mcgatest {
 namespace {
@@ -21,8 +21,7 @@ class SampleData : public ::testing::Test {
   SampleData() {
     pc::machineoptions options;
     options.mirrortext = false;
-    const char* dir = std::getenv("VORTAG_GAMEDIR");
-    if (dir) options.gamedir = dir;
+    options.gamedir = testsupport::gamedir();
     machine = std::make_unique<pc::scopedmachine>(options);
     coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     engine::memory::initmemory();
@@ -94,7 +93,7 @@ TEST_F(SampleData, GoldenSceneOfTextPointerAndFlag) {
     mcga::drawtextbox("The quick brown fox jumps", 8, static_cast<int16_t>(24 + 30 * i));
   }
   mcga::table.flippage();
-  if (const char* dir = std::getenv("VORTAG_GOLDEN_DIR")) pc::savescreenshot(std::filesystem::path(dir) / "mcga-text.png");
+  testsupport::keepscreen("mcga-text.png");
   EXPECT_EQ(fnv(capture().pixels), 375485090u);
 }
 
