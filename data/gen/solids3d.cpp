@@ -52,22 +52,24 @@ void box(state& s, line& l) {
   const model3d::material* top = &m;
   const model3d::material* ends = &m;
   bool bottom = false;
+  uint8_t f = 0;
   while (l.more()) {
-    if (l.option("top")) top = &s.materialnamed(l);
+    if (l.option("top")) top = l.option("none") ? nullptr : &s.materialnamed(l);
     else if (l.option("ends")) ends = &s.materialnamed(l);
     else if (l.option("bottom")) bottom = true;
+    else if (l.option("follow")) f = model3d::follower;
     else fail(l.where + ": unknown box option \"" + l.word() + "\"");
   }
   model3d::mesh& sh = s.shape;
-  sh.facingpolygon(*top, {{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}, {0, 1, 0});
-  if (bottom) sh.facingpolygon(m, {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}, {0, -1, 0});
+  if (top) sh.facingpolygon(*top, {{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}, {0, 1, 0}, f);
+  if (bottom) sh.facingpolygon(m, {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}, {0, -1, 0}, f);
   if (x0 != x1) {
-    sh.facingpolygon(m, {{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}}, {-1, 0, 0});
-    sh.facingpolygon(m, {{x1, y0, z1}, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}}, {1, 0, 0});
+    sh.facingpolygon(m, {{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}}, {-1, 0, 0}, f);
+    sh.facingpolygon(m, {{x1, y0, z1}, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}}, {1, 0, 0}, f);
   }
   if (z0 != z1) {
-    sh.facingpolygon(*ends, {{x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}}, {0, 0, -1});
-    sh.facingpolygon(*ends, {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, {0, 0, 1});
+    sh.facingpolygon(*ends, {{x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}}, {0, 0, -1}, f);
+    sh.facingpolygon(*ends, {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, {0, 0, 1}, f);
   }
 }
 
@@ -224,8 +226,9 @@ void loft(state& s, line& l, std::istream& in, int& lineno, const std::string& f
     const vec outward[5] = {{-1, 0, 0}, {-1, 1, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
     for (int k = 0; k < 5; ++k) s.shape.facingpolygon(*faces[k], {a[k], b[k], b[k + 1], a[k + 1]}, outward[k]);
   }
-  if (hasfront) s.shape.facingpolygon(front, corners(st.front()), {0, 0, 1});
+  // The front cap comes last, so that lamps on it can follow it.
   if (hasback) s.shape.facingpolygon(back, corners(st.back()), {0, 0, -1});
+  if (hasfront) s.shape.facingpolygon(front, corners(st.front()), {0, 0, 1});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ point normal(const std::vector<point>& c) {
 }
 
 struct face {
-  std::string where;
+  std::string shape, where;
   std::vector<point> corners;
 };
 
@@ -80,7 +81,7 @@ std::vector<face> facesof(const char* file) {
       const uint8_t type = pc::peek8(at), flags = pc::peek8(at + 1);
       const int count = s3::indexcount(type);
       if (type >= s3::firstpolygon && type <= s3::lastpolygon && !(flags & s3::bothsides)) {
-        face f{std::string(file) + " " + key + " primitive " + std::to_string(i), {}};
+        face f{std::string(file) + " " + key, std::string(file) + " " + key + " primitive " + std::to_string(i), {}};
         for (int k = 0; k < count; ++k) {
           const pc::farptr v = r.vertices + 6 * pc::peek8(at + 2 + r.paintsets + k);
           f.corners.push_back({static_cast<double>(static_cast<int16_t>(pc::peek16(v))),
@@ -95,17 +96,39 @@ std::vector<face> facesof(const char* file) {
   return out;
 }
 
-TEST(Faces, EveryFaceTurnsTheWayItsFirstThreeCornersDo) {
-  SKIP_WITHOUT_SAMPLEGAME();
-  pc::machineoptions options;
-  options.gamedir = testsupport::gamedir();
-  options.mirrortext = false;
-  pc::scopedmachine machine(options);
+constexpr const char* shapefiles[] = {"game1", "game2", "qxcoun", "qxbull", "qxflea", "qxmule"};
+
+class Faces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_SAMPLEGAME();
+    pc::machineoptions options;
+    options.gamedir = testsupport::gamedir();
+    options.mirrortext = false;
+    machine = std::make_unique<pc::scopedmachine>(options);
+  }
+  std::unique_ptr<pc::scopedmachine> machine;
+};
+
+point centre(const std::vector<point>& c) {
+  point m{};
+  for (const point& p : c) m = {m[0] + p[0] / c.size(), m[1] + p[1] / c.size(), m[2] + p[2] / c.size()};
+  return m;
+}
+
+// Whether p, taken into the plane of the convex face c (normal n), lies inside it.
+bool over(const std::vector<point>& c, point n, point p) {
+  for (size_t k = 0; k < c.size(); ++k)
+    if (dot(n, cross(minus(c[(k + 1) % c.size()], c[k]), minus(p, c[k]))) < 0) return false;
+  return true;
+}
+
+TEST_F(Faces, EveryFaceTurnsTheWayItsFirstThreeCornersDo) {
   // A face of this width on screen is still a hole worth seeing when it is
   // dropped; its first triangle must then stay over a pixel thick.
   constexpr double seenwidth = 24, pixel = 1.5;
   int faces = 0;
-  for (const char* file : {"game1", "game2", "qxcoun", "qxbull", "qxflea", "qxmule"}) {
+  for (const char* file : shapefiles) {
     engine::memory::initmemory();
     for (const face& f : facesof(file)) {
       ++faces;
@@ -121,6 +144,30 @@ TEST(Faces, EveryFaceTurnsTheWayItsFirstThreeCornersDo) {
     }
   }
   EXPECT_GT(faces, 1000);
+}
+
+// A window, a door or a lamp laid on a wall must show the side the wall
+// shows; turned the other way it is seen only from inside the wall.
+TEST_F(Faces, AFaceLaidOnALargerOneShowsTheSameSide) {
+  constexpr double proud = 3;  // how far a face may stand off the one it lies on
+  int laid = 0;
+  for (const char* file : shapefiles) {
+    engine::memory::initmemory();
+    const std::vector<face> faces = facesof(file);
+    for (const face& small : faces)
+      for (const face& large : faces) {
+        if (&small == &large || small.shape != large.shape) continue;
+        const point a = normal(small.corners), b = normal(large.corners);
+        const double la = length(a), lb = length(b);
+        if (la >= lb || std::abs(dot(a, b)) < 0.999 * la * lb) continue;
+        const point m = centre(small.corners);
+        if (std::abs(dot(b, minus(m, large.corners[0]))) > proud * lb || !over(large.corners, b, m)) continue;
+        ++laid;
+        EXPECT_GT(dot(a, b), 0) << small.where << " at (" << m[0] << ", " << m[1] << ", " << m[2]
+                                << ") shows the other side of " << large.where;
+      }
+  }
+  EXPECT_GT(laid, 100);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(CarScreen, ShowsTheTurningCarItsGraphAndDescription) {
   std::memcpy(id, "COUN", gs::carid);
   uint8_t paint = 0, gearbox = gs::automatic;
   frontend::carselect::selectcar(id, paint, gearbox, 0);
-  EXPECT_EQ(shotsum("carselect"), 3798219278u);
+  EXPECT_EQ(shotsum("carselect"), 3270367087u);
   EXPECT_EQ(shotsum("carselect-next"), 2750256135u);
 }
 
@@ -166,7 +166,7 @@ TEST_F(OpponentScreen, ShowsThePortraitAndDescriptionAndTheCarBesideIt) {
   frontend::opponentselect::selectopponent();
   EXPECT_EQ(shotsum("opponent-nobody"), 1822137874u);
   EXPECT_EQ(shotsum("opponent-first"), 138323822u);
-  EXPECT_EQ(shotsum("carselect-opponent"), 1191766880u);
+  EXPECT_EQ(shotsum("carselect-opponent"), 3209429291u);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(TrackMenu, AnotherTrackIsReadFromTheFolder) {
   const auto highland = file("HIGHLAND.trk");
   const auto t = track();
   EXPECT_EQ(std::memcmp(highland.data(), &t, sizeof t), 0);
-  EXPECT_EQ(shotsum("trackmenu-highland"), 2175176286u);
+  EXPECT_EQ(shotsum("trackmenu-highland"), 4112884197u);
 }
 
 TEST_F(TrackMenu, TheEditorOpensFromTheMenuAndAtOnceForARefusedTrack) {

@@ -151,8 +151,8 @@ TEST_F(Walk, TheSelectionsAndARaceAgainstARival) {
   EXPECT_EQ(best.time, 1827);
   EXPECT_EQ(best.outcome, 1);  // Vi came in first
   const screenshot shots[] = {
-      {"car-selection", 2533240011u}, {"opponent-selection", 1463649538u}, {"opponent-two", 4244347714u}, {"opponent-car", 328133593u},
-      {"opponent-car-gearbox", 2194796810u}, {"opponent-chosen", 624382018u}, {"mainmenu-with-rival", 952849685u},
+      {"car-selection", 1691323795u}, {"opponent-selection", 1463649538u}, {"opponent-two", 4244347714u}, {"opponent-car", 3471939909u},
+      {"opponent-car-gearbox", 845952658u}, {"opponent-chosen", 624382018u}, {"mainmenu-with-rival", 952849685u},
       {"rival-results", 4201338217u}, {"rival-table", 1351182766u},
   };
   for (const screenshot& s : shots) EXPECT_EQ(shotsum(s.name), s.sum) << s.name;
@@ -202,7 +202,7 @@ wait 300
 key y
 )");
   EXPECT_EQ(play(), 0);
-  EXPECT_EQ(shotsum("demo"), 1593163853u);
+  EXPECT_EQ(shotsum("demo"), 2423340353u);
   EXPECT_EQ(shotsum("title-after-demo"), 3495892701u);  // as at the start
 }
 

@@ -72,9 +72,9 @@ class RaceView : public testsupport::MachineStage {
 
 TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
   const golden shots[] = {
-      {40, 0, 3956824809u}, {40, 1, 380447893u}, {40, 2, 111212635u}, {40, 3, 3995072588u},
-      {420, 0, 3323561862u}, {420, 1, 1393046123u}, {420, 2, 1324429060u}, {420, 3, 4125667505u},
-      {900, 0, 688934039u}, {900, 1, 526483066u}, {900, 2, 565720396u}, {900, 3, 3899107949u},
+      {40, 0, 3956824809u}, {40, 1, 755768939u}, {40, 2, 3405587512u}, {40, 3, 1477415640u},
+      {420, 0, 3447651766u}, {420, 1, 2625519803u}, {420, 2, 3562057973u}, {420, 3, 757350452u},
+      {900, 0, 688934039u}, {900, 1, 2543437178u}, {900, 2, 945651536u}, {900, 3, 509311680u},
   };
   for (const golden& g : shots) expectgolden("demo", g);
 }
@@ -83,14 +83,14 @@ TEST_F(RaceView, GoldenFramesOfTheDemoFromEveryCamera) {
 // outside, the cracks from the cockpit; then a car sinking, whose band
 // closes over the cockpit's view.
 TEST_F(RaceView, GoldenFramesOfACrash) {
-  const golden shots[] = {{404, 1, 1277419155u}, {412, 1, 146484646u}, {412, 2, 508777090u}, {412, 0, 3065851671u}};
+  const golden shots[] = {{404, 1, 3416899587u}, {412, 1, 3052736574u}, {412, 2, 4232228856u}, {412, 0, 683897927u}};
   runto(400);
   race::collisions::carevent(race::collisions::crash, 0);
   for (const golden& g : shots) expectgolden("crash", g);
   race::simulation::seekreplay(0);
   runto(400);
   race::collisions::carevent(race::collisions::sink, 0);
-  expectgolden("sink", {440, 0, 1109412859u});
+  expectgolden("sink", {440, 0, 3756554987u});
 }
 
 // Copying only what changed since the frame before gives the same screen as

@@ -436,8 +436,8 @@ TEST(SampleTrackViews, GoldenFramesAtTheStart) {
     const char* track;
     uint32_t checksum;
   };
-  const golden shots[] = {{"DEFAULT", 3212862722u}, {"CITY", 2071459813u},    {"DAREDEVL", 1650791724u},
-                           {"HIGHLAND", 1850536832u}, {"ICEPIPE", 3400571324u}, {"LAKESIDE", 2785983244u}};
+  const golden shots[] = {{"DEFAULT", 2543897558u}, {"CITY", 1380847869u},    {"DAREDEVL", 2728019136u},
+                           {"HIGHLAND", 1878067761u}, {"ICEPIPE", 3110422244u}, {"LAKESIDE", 2971657824u}};
   for (const golden& g : shots) {
     pc::machineoptions o;
     o.gamedir = testsupport::gamedir();
