@@ -102,10 +102,7 @@ class Faces : public ::testing::Test {
  protected:
   void SetUp() override {
     SKIP_WITHOUT_SAMPLEGAME();
-    pc::machineoptions options;
-    options.gamedir = testsupport::gamedir();
-    options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    machine = std::make_unique<pc::scopedmachine>(testsupport::samplegameoptions());
   }
   std::unique_ptr<pc::scopedmachine> machine;
 };

@@ -24,10 +24,7 @@ namespace gs = frontend::gamesetup;
 class TeditData : public ::testing::Test {
  protected:
   TeditData() {
-    pc::machineoptions options;
-    options.gamedir = testsupport::gamedir();
-    options.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(options);
+    machine = std::make_unique<pc::scopedmachine>(testsupport::samplegameoptions());
     engine::memory::initmemory();
     engine::texts::setlanguage('e');
     tedit = engine::texts::openresource("tedit");

@@ -98,10 +98,7 @@ TEST_F(Harness, AMalformedReplayIsNeverSimulated) {
 // The demo replay of the game folder, played through the replay loader: both
 // cars go round the ring and the player's car crosses the finish line.
 TEST(DemoReplay, IsARaceToTheFinish) {
-  pc::machineoptions options;
-  options.gamedir = testsupport::gamedir();
-  options.mirrortext = false;
-  pc::scopedmachine machine(options);
+  pc::scopedmachine machine(testsupport::samplegameoptions());
   ASSERT_EQ(raceharness::prepare("default"), "");
   EXPECT_NE(frontend::gamesetup::currentsetup().opponent, 0);
   std::vector<uint32_t> hashes = raceharness::run();

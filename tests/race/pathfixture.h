@@ -87,15 +87,7 @@ class PathFixture : public ::testing::Test {
   }
   race::simstate& sim() { return race::simulation::state(); }
 
-  // The machine's DOS folder is the generated game folder.
-  static pc::machineoptions gamefolder() {
-    pc::machineoptions options;
-    options.gamedir = testsupport::gamedir();
-    options.mirrortext = false;
-    return options;
-  }
-
-  pc::scopedmachine machine{gamefolder()};
+  pc::scopedmachine machine{testsupport::samplegameoptions()};  // on the generated game folder
   pc::farptr track;
   race::trackpath::pathtables paths;
 };

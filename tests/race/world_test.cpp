@@ -107,10 +107,7 @@ void addpolygons(const s3::shape3drecord& r, fm::angle yaw, vec at, std::vector<
 class World : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::machineoptions o;
-    o.gamedir = testsupport::gamedir();
-    o.mirrortext = false;
-    machine = std::make_unique<pc::scopedmachine>(o);
+    machine = std::make_unique<pc::scopedmachine>(testsupport::samplegameoptions());
     engine::memory::initmemory();
     race::pipeline::initrender();
     track = testsupport::reservetrack();
@@ -439,10 +436,7 @@ TEST(SampleTrackViews, GoldenFramesAtTheStart) {
   const golden shots[] = {{"DEFAULT", 2543897558u}, {"CITY", 1380847869u},    {"DAREDEVL", 2728019136u},
                            {"HIGHLAND", 1878067761u}, {"ICEPIPE", 3110422244u}, {"LAKESIDE", 2971657824u}};
   for (const golden& g : shots) {
-    pc::machineoptions o;
-    o.gamedir = testsupport::gamedir();
-    o.mirrortext = false;
-    pc::scopedmachine machine(o);
+    pc::scopedmachine machine(testsupport::samplegameoptions());
     engine::memory::initmemory();
     ASSERT_EQ(racedrawing::preparetrack(g.track, 1), "") << g.track;
     racedrawing::preparescreen();

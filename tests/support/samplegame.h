@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/machine.h"
 #include "platform/video.h"
 
 namespace testsupport {
@@ -28,6 +29,15 @@ inline std::string nosamplegame() {
 inline std::filesystem::path gamedir() {
   if (const std::string why = nosamplegame(); !why.empty()) throw std::runtime_error(why);
   return std::getenv("VORTAG_GAMEDIR");
+}
+
+// A headless machine whose DOS folder is the sample game folder, with the
+// program's text kept off the terminal.
+inline pc::machineoptions samplegameoptions() {
+  pc::machineoptions options;
+  options.gamedir = gamedir();
+  options.mirrortext = false;
+  return options;
 }
 
 // In a GoogleTest test of the sample data itself, which has nothing to

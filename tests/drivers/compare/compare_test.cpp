@@ -211,9 +211,7 @@ struct gamerun {
 };
 
 gamerun rungame(const build& b) {
-  pc::machineoptions options;
-  options.mirrortext = false;
-  options.gamedir = testsupport::gamedir();
+  pc::machineoptions options = testsupport::samplegameoptions();
   // The player leaves at the first title picture: Esc, and yes to the question.
   const fs::path script = fs::temp_directory_path() / ("vortag-compare-quit-" + std::to_string(::getpid()));
   std::ofstream(script) << "wait 300\nkey Esc\nwait 200\nkey y\n";

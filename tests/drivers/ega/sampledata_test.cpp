@@ -18,10 +18,7 @@ using testsupport::fnv;
 class SampleData : public ::testing::Test {
  protected:
   SampleData() {
-    pc::machineoptions options;
-    options.mirrortext = false;
-    options.gamedir = testsupport::gamedir();
-    machine = std::make_unique<pc::scopedmachine>(options);
+    machine = std::make_unique<pc::scopedmachine>(testsupport::samplegameoptions());
     coretest::queuekey();  // an unexpected fatal error fails the test instead of waiting
     engine::memory::initmemory();
     ega::select();
