@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "tests/support/racedrawing.h"
 
 namespace framebench {
@@ -22,6 +23,14 @@ namespace framebench {
 inline std::filesystem::path gamefolder() {
   const char* env = std::getenv("VORTAG_GAMEDIR");
   return env ? env : VORTAG_GAMEDIR;
+}
+
+// A headless machine on the game folder, its text kept off the terminal.
+inline pc::machineoptions gamemachine() {
+  pc::machineoptions options;
+  options.gamedir = gamefolder();
+  options.mirrortext = false;
+  return options;
 }
 
 // The sample track with the most cells in use.

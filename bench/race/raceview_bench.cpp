@@ -16,9 +16,7 @@
 namespace {
 
 void RaceViewFrame(benchmark::State& state) {
-  pc::machineoptions options;
-  options.gamedir = framebench::gamefolder();
-  options.mirrortext = false;
+  const pc::machineoptions options = framebench::gamemachine();
   pc::scopedmachine machine(options);
   const std::string track = framebench::largesttrack(options.gamedir);
   pc::farptr page;
@@ -52,10 +50,7 @@ BENCHMARK(MemsetFrame);
 
 // A shape of small triangles spread over the view, added and drawn.
 void PipelinePrimitives(benchmark::State& state) {
-  pc::machineoptions options;
-  options.gamedir = framebench::gamefolder();
-  options.mirrortext = false;
-  pc::scopedmachine machine(options);
+  pc::scopedmachine machine(framebench::gamemachine());
   engine::memory::initmemory();
   racedrawing::preparescreen();
   racedrawing::fullscreenview();

@@ -25,10 +25,7 @@ void SimulationTicks(benchmark::State& state) {
 BENCHMARK(SimulationTicks)->Arg(20)->Arg(10);
 
 void DemoReplayTicks(benchmark::State& state) {
-  pc::machineoptions options;
-  options.gamedir = framebench::gamefolder();
-  options.mirrortext = false;
-  pc::scopedmachine machine(options);
+  pc::scopedmachine machine(framebench::gamemachine());
   race::replayrace::reserveblocks();
   if (!race::replayrace::prepare(nullptr, "default").empty()) {
     state.SkipWithError("no demo replay");
